@@ -1,0 +1,20 @@
+#include "app/Varnopi.h"
+#include "playlist/Form1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    // The program reads no command line: Qt gets the program name only.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication app(qtArgc, argv);
+    varnopi::prepareApplication(app);
+    int status = 0;
+    {
+        // Form1 owns the player window and through it the engine; both go before
+        // QApplication does, or the GL driver's exit handlers crash.
+        Form1 form1(varnopi::engineComponentFactory());
+        form1.show();
+        status = QApplication::exec();
+    }
+    return status;
+}

@@ -1,0 +1,73 @@
+#include "player/Form2.h"
+
+#include "player/MediaComponent.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+Form2::Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , sequencer_(playlist) {
+    setWindowTitle(QString());
+    setWindowIcon(QIcon());
+    ActiveMovie1_ = makeComponent(this);
+    ActiveMovie1_->setObjectName(QStringLiteral("ActiveMovie1"));
+    ActiveMovie1_->move(0, 0);
+    setFixedSize(designClientSize);
+    setFocusProxy(ActiveMovie1_);
+    connect(ActiveMovie1_, &MediaComponent::StateChange, this, &Form2::ActiveMovie1_StateChange);
+    connect(ActiveMovie1_, &MediaComponent::KeyPress, this, &Form2::ActiveMovie1_KeyPress);
+}
+
+void Form2::ActiveMovie1_StateChange(std::int32_t oldState, std::int32_t newState) {
+    fitToComponent();
+    sequencer_.stateChange(oldState, newState);
+}
+
+void Form2::ActiveMovie1_KeyPress(std::int16_t KeyAscii) {
+    sequencer_.keyPress(KeyAscii);
+}
+
+void Form2::fitToComponent() {
+    // Full screen: the component already fills the window; a fixed size would undo it.
+    if (isFullScreen()) {
+        return;
+    }
+    // The window manager adds its own frame, so the client area takes the component's size.
+    setFixedSize(ActiveMovie1_->size());
+    keepOnScreen();
+}
+
+void Form2::keepOnScreen() {
+    const QScreen *where = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (where == nullptr || !isVisible()) {
+        return;
+    }
+    const QRect available = where->availableGeometry();
+    QRect frame = frameGeometry();
+    if (available.contains(frame)) {
+        return;
+    }
+    frame.moveRight(std::min(frame.right(), available.right()));
+    frame.moveBottom(std::min(frame.bottom(), available.bottom()));
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    frame.moveTop(std::max(frame.top(), available.top()));
+    move(frame.topLeft());
+}
+
+void Form2::closeEvent(QCloseEvent *event) {
+    // The close box only puts the window away: the window and the run state live on, and the
+    // next playback shows it again.
+    event->ignore();
+    hide();
+    ActiveMovie1_->pause();
+}
+
+void Form2::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isFullScreen()) {
+        fitToComponent();
+    }
+}

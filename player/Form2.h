@@ -1,0 +1,41 @@
+#pragma once
+
+#include "player/PlaybackSequencer.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class MediaComponent;
+class PlaylistControl;
+
+// The small player window: hosts the media component, fits itself to it on every state
+// report, and carries the sequencing of playback along the list.
+class Form2 : public QWidget {
+    Q_OBJECT
+public:
+    using ComponentFactory = std::function<MediaComponent *(QWidget *parent)>;
+
+    Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent);
+
+    MediaComponent &ActiveMovie1() const { return *ActiveMovie1_; }
+    void Rop_Data(const std::int16_t &RopCount) { sequencer_.Rop_Data(RopCount); }
+    const PlaybackSequencer &sequencer() const { return sequencer_; }
+
+    // Client size before the first report: 4020 x 435 twips.
+    static constexpr QSize designClientSize{268, 29};
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void ActiveMovie1_StateChange(std::int32_t oldState, std::int32_t newState);
+    void ActiveMovie1_KeyPress(std::int16_t KeyAscii);
+    void fitToComponent();
+    void keepOnScreen();
+
+    MediaComponent *ActiveMovie1_ = nullptr;
+    PlaybackSequencer sequencer_;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+// What the player window needs of a media player: five operations, two events and its own
+// size, which it chooses itself (the window only reads it). The real one plays through the
+// engine; tests use a fake.
+//
+// Events are always delivered from the event loop, never from inside one of the calls below.
+class MediaComponent : public QWidget {
+    Q_OBJECT
+public:
+    enum State : std::int32_t { Stopped = 0, Paused = 1, Running = 2 };
+
+    using QWidget::QWidget;
+
+    // Opens the file and starts playing it. An empty name is ignored.
+    virtual void setFileName(const QString &path) = 0;
+    // true: the picture fills the screen once playback runs again; false: back in the window.
+    virtual void setFullScreenMode(bool on) = 0;
+    virtual void pause() = 0;
+    virtual void run() = 0;
+    virtual void stop() = 0;
+
+Q_SIGNALS:
+    void StateChange(std::int32_t oldState, std::int32_t newState);
+    // The 16-bit code of a character typed while the component has the focus.
+    void KeyPress(std::int16_t keyAscii);
+};

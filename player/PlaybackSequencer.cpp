@@ -1,0 +1,61 @@
+#include "player/PlaybackSequencer.h"
+
+#include "app/Int16.h"
+#include "player/PlaylistControl.h"
+
+namespace {
+constexpr std::int16_t keyPrevious = 49; // "1"
+constexpr std::int16_t keySame = 50;     // "2"
+constexpr std::int16_t keyNext = 51;     // "3"
+constexpr std::int32_t stateStopped = 0;
+constexpr std::int32_t stateRunning = 2;
+} // namespace
+
+PlaybackSequencer::PlaybackSequencer(PlaylistControl &playlist)
+    : playlist_(playlist) {}
+
+void PlaybackSequencer::Rop_Data(const std::int16_t &RopCount) {
+    StoredRopCount = RopCount;
+}
+
+void PlaybackSequencer::keyPress(std::int16_t KeyAscii) {
+    if (KeyArmed != 1) {
+        return;
+    }
+    // Disarmed before anything is read or played: a report arriving while the next entry is
+    // being handed over must not move the selection a second time.
+    KeyArmed = 0;
+    const std::int16_t p = playlist_.selectedPosition();
+    if (KeyAscii == keyPrevious && p > 0) {
+        playlist_.setSelectedPosition(int16::sub(p, 1));
+    } else if (KeyAscii == keySame) {
+        playlist_.setSelectedPosition(p);
+    } else {
+        const std::int16_t n = playlist_.entryCount();
+        if (int16::sub(n, 1) > p && KeyAscii == keyNext) {
+            playlist_.setSelectedPosition(int16::add(p, 1));
+        } else {
+            KeyArmed = 1;
+            return;
+        }
+    }
+    playlist_.Saisei();
+}
+
+void PlaybackSequencer::stateChange(std::int32_t oldState, std::int32_t newState) {
+    if (newState == stateRunning) {
+        KeyArmed = 1;
+    }
+    const std::int16_t p = playlist_.selectedPosition();
+    const bool endedFromRunning = oldState == stateRunning && newState == stateStopped;
+    if (p > int16::sub(StoredRopCount, 2) && endedFromRunning) {
+        playlist_.setStatusText(QStringLiteral("再生終了"));
+        StoredRopCount = 1;
+        playlist_.setClearEnabled(true);
+        playlist_.setRunCaption(QStringLiteral("連続再生"));
+        return;
+    }
+    if (endedFromRunning) {
+        keyPress(keyNext);
+    }
+}

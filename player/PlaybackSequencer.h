@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+class PlaylistControl;
+
+// What plays next. Holds the run length and the arming of the navigation keys, and turns key
+// presses and state reports into moves of the playlist selection. No widgets, no engine: the
+// player window forwards its events here.
+class PlaybackSequencer {
+public:
+    explicit PlaybackSequencer(PlaylistControl &playlist);
+
+    // Stores the number of entries a run covers (1 once a run or a playback has ended).
+    void Rop_Data(const std::int16_t &RopCount);
+    void keyPress(std::int16_t KeyAscii);
+    // The state steps after the window's fit.
+    void stateChange(std::int32_t oldState, std::int32_t newState);
+
+    std::int16_t storedRopCount() const { return StoredRopCount; }
+    std::int16_t keyArmed() const { return KeyArmed; }
+
+private:
+    PlaylistControl &playlist_;
+    std::int16_t StoredRopCount = 0;
+    std::int16_t KeyArmed = 0;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+// Turns what the engine says about its playlist entries into the component's state reports.
+//
+// Every load gets a token; the engine's reply to that load names the playlist entry that it
+// created, and only events about that entry count. Events of an entry that was replaced are
+// ignored, so a replace never ends the run that the window is sequencing. Events may arrive
+// before the reply that names their entry; they wait until the reply tells whether they are
+// ours. The report of a start waits until the display size is known, so that the window fits
+// itself to the new size when the report arrives.
+//
+// The tracker knows nothing of the engine or of widgets: the owner feeds it facts and acts on
+// the hooks.
+class PlaybackTracker {
+public:
+    using Token = std::uint64_t;
+    using EntryId = std::int64_t;
+
+    enum class EndReason { Eof, Stop, Error, Other };
+
+    struct Hooks {
+        // The current entry has started to play: read its display size, then call sizeKnown().
+        std::function<void(EntryId)> readDisplaySize;
+        // The engine could not play the current file; error is the engine's error code.
+        // Called before the reports that announce it, so the owner can show it first.
+        std::function<void(int error)> failed;
+        std::function<void(std::int32_t oldState, std::int32_t newState)> report;
+    };
+
+    explicit PlaybackTracker(Hooks hooks);
+
+    // A load is about to be handed to the engine; the reply to it must carry this token.
+    Token beginLoad();
+    // A file that was refused before the engine saw it: reported as began and ended.
+    void rejectFile();
+
+    void loadReplied(Token token, EntryId entry);
+    void loadFailed(Token token, int error);
+    void fileStarted(EntryId entry);
+    void playbackRestarted();
+    void sizeKnown(EntryId entry);
+    void fileEnded(EntryId entry, EndReason reason, int error);
+
+    // Return true when the engine has to be told (pause=yes / pause=no / stop).
+    bool pause();
+    bool resume();
+    bool stop();
+
+    std::int32_t reportedState() const { return m_reported; }
+    // A file is loading or playing (paused included).
+    bool isActive() const { return m_current.has_value(); }
+
+private:
+    enum class Phase { Loading, ReadingSize, Playing };
+
+    struct Ending {
+        EndReason reason;
+        int error;
+    };
+
+    struct Current {
+        Token token;
+        std::optional<EntryId> entry;
+        Phase phase = Phase::Loading;
+        std::optional<Ending> heldEnd; // arrived while the size was being read
+    };
+
+    void startIfRestarted();
+    void began();
+    void beganAndEnded(std::optional<int> error);
+    void ended();
+    void setReported(std::int32_t state);
+
+    Hooks m_hooks;
+    Token m_lastToken = 0;
+    std::optional<Current> m_current;
+    std::int32_t m_reported = 0;
+
+    // The entry the engine is working on, from its start-file and end-file events: a
+    // playback-restart carries no entry of its own.
+    std::optional<EntryId> m_engineEntry;
+    // Facts about entries not yet claimed by a reply.
+    std::set<EntryId> m_restartedEarly;
+    std::map<EntryId, Ending> m_endedEarly;
+};

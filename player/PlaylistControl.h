@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// What the player's sequencing reads and writes in the playlist window.
+class PlaylistControl {
+public:
+    virtual ~PlaylistControl() = default;
+
+    virtual std::int16_t selectedPosition() const = 0; // -1: nothing selected
+    virtual void setSelectedPosition(std::int16_t position) = 0;
+    virtual std::int16_t entryCount() const = 0;
+    virtual void Saisei() = 0;
+
+    // The end of a run.
+    virtual void setStatusText(const QString &text) = 0;
+    virtual void setClearEnabled(bool enabled) = 0;
+    virtual void setRunCaption(const QString &caption) = 0;
+};

@@ -1,0 +1,174 @@
+#include "playlist/Form1.h"
+
+#include "app/Int16.h"
+#include "player/MediaComponent.h"
+#include "playlist/PlaylistBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+// The layout is designed in twips, 15 to a logical pixel.
+constexpr QRect twips(int left, int top, int width, int height) {
+    return {left / 15, top / 15, width / 15, height / 15};
+}
+
+const QString captionRun = QStringLiteral("連続再生");
+const QString captionStop = QStringLiteral("停止");
+const QString captionFullScreen = QStringLiteral("フルスクリーン");
+const QString captionDefaultSize = QStringLiteral("デフォルトサイズ");
+} // namespace
+
+Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
+    : QWidget(parent)
+    , makeComponent_(std::move(makeComponent)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Varnopi"));
+    setWindowIcon(QIcon(QStringLiteral(":/varnopi.png")));
+    resize(twips(0, 0, 3870, 3000).size());
+
+    Command1 = new QPushButton(captionRun, this);
+    Command2 = new QPushButton(QStringLiteral("リストクリア"), this);
+    Command3 = new QPushButton(captionFullScreen, this);
+    List1 = new PlaylistBox(this);
+    Label1 = new QLabel(this);
+
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command3->setObjectName(QStringLiteral("Command3"));
+    List1->setObjectName(QStringLiteral("List1"));
+    Label1->setObjectName(QStringLiteral("Label1"));
+
+    // Fixed places: resizing the window moves none of them.
+    Command1->setGeometry(twips(0, 0, 1215, 375));
+    Command2->setGeometry(twips(1200, 0, 1215, 375));
+    Command3->setGeometry(twips(2400, 0, 1455, 375));
+    List1->setGeometry(twips(0, 360, 3855, 2400));
+    Label1->setGeometry(twips(0, 2760, 3855, 255));
+    List1->lower(); // the buttons' bottom pixel overlaps the list's top one
+
+    Label1->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(Command1, List1);
+    setTabOrder(List1, Command2);
+    setTabOrder(Command2, Command3);
+
+    connect(List1, &PlaylistBox::filesDropped, this, &Form1::List1_OLEDragDrop);
+    connect(List1, &PlaylistBox::listDoubleClicked, this, &Form1::List1_DblClick);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+}
+
+Form1::~Form1() = default;
+
+Form2 &Form1::player() {
+    if (!form2_) {
+        form2_ = std::make_unique<Form2>(*this, makeComponent_);
+    }
+    return *form2_;
+}
+
+void Form1::Saisei() {
+    Command2->setEnabled(false);
+    player().show();
+    const QListWidgetItem *selected = List1->item(selectedPosition());
+    const QString entry = selected != nullptr ? selected->text() : QString();
+    Label1->setText(entry + QStringLiteral("を再生中"));
+    player().ActiveMovie1().setFileName(entry);
+}
+
+void Form1::List1_OLEDragDrop(const QStringList &Data) {
+    const int room = maxEntries - List1->count();
+    const int taken = std::min(room, static_cast<int>(Data.size()));
+    if (taken == Data.size()) {
+        List1->addItems(Data);
+        return;
+    }
+    // The list cannot hold more than 32767 names: keep what fits and say what was left out.
+    List1->addItems(Data.first(taken));
+    Label1->setText(QStringLiteral("上限の %1 件を超えるため %2 件を追加できませんでした")
+                        .arg(maxEntries)
+                        .arg(Data.size() - taken));
+}
+
+void Form1::List1_DblClick() {
+    Saisei();
+}
+
+void Form1::Command1_Click() {
+    const std::int16_t p = selectedPosition();
+    if (p == -1) {
+        Label1->setText(QStringLiteral("選択してください"));
+        return;
+    }
+    const QString caption = Command1->text();
+    if (caption == captionRun) {
+        Command1->setText(captionStop);
+        player().Rop_Data(entryCount());
+        Saisei();
+    } else if (caption == captionStop) {
+        Command1->setText(captionRun);
+        player().Rop_Data(1);
+        player().ActiveMovie1().stop();
+    }
+}
+
+void Form1::Command2_Click() {
+    List1->clear();
+}
+
+void Form1::Command3_Click() {
+    const QString caption = Command3->text();
+    if (caption == captionFullScreen) {
+        Command3->setText(captionDefaultSize);
+        MediaComponent &component = player().ActiveMovie1();
+        component.setFullScreenMode(true);
+        component.pause();
+        component.run();
+    } else if (caption == captionDefaultSize) {
+        Command3->setText(captionFullScreen);
+        player().ActiveMovie1().setFullScreenMode(false);
+    }
+}
+
+void Form1::closeEvent(QCloseEvent *event) {
+    event->accept();
+    Form_Unload();
+}
+
+void Form1::Form_Unload() {
+    // Ends the program at once: the player window and the playback go with it.
+    if (form2_) {
+        form2_->hide();
+    }
+    QCoreApplication::quit();
+}
+
+std::int16_t Form1::selectedPosition() const {
+    return int16::narrow(List1->currentRow());
+}
+
+void Form1::setSelectedPosition(std::int16_t position) {
+    List1->setCurrentRow(position);
+    if (position < 0) {
+        List1->clearSelection();
+    }
+}
+
+std::int16_t Form1::entryCount() const {
+    return int16::narrow(List1->count());
+}
+
+void Form1::setStatusText(const QString &text) {
+    Label1->setText(text);
+}
+
+void Form1::setClearEnabled(bool enabled) {
+    Command2->setEnabled(enabled);
+}
+
+void Form1::setRunCaption(const QString &caption) {
+    Command1->setText(caption);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "player/Form2.h"
+#include "player/PlaylistControl.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class PlaylistBox;
+
+// The main window: the play list, the status label and the three buttons.
+class Form1 : public QWidget, public PlaylistControl {
+    Q_OBJECT
+public:
+    static constexpr int maxEntries = 32767;
+
+    explicit Form1(Form2::ComponentFactory makeComponent, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // Plays the selected entry.
+    void Saisei() override;
+
+    // The player window, made on first use.
+    Form2 &player();
+    bool hasPlayer() const { return form2_ != nullptr; }
+
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+    PlaylistBox *List1 = nullptr;
+    QLabel *Label1 = nullptr;
+
+    // PlaylistControl
+    std::int16_t selectedPosition() const override;
+    void setSelectedPosition(std::int16_t position) override;
+    std::int16_t entryCount() const override;
+    void setStatusText(const QString &text) override;
+    void setClearEnabled(bool enabled) override;
+    void setRunCaption(const QString &caption) override;
+
+    void List1_OLEDragDrop(const QStringList &Data);
+    void List1_DblClick();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Form_Unload();
+
+    Form2::ComponentFactory makeComponent_;
+    std::unique_ptr<Form2> form2_;
+};

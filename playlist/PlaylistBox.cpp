@@ -1,0 +1,73 @@
+#include "playlist/PlaylistBox.h"
+
+#include "playlist/DroppedFiles.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+PlaylistBox::PlaylistBox(QWidget *parent)
+    : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setUniformItemSizes(true); // keeps a drop of thousands of names quick
+    setAcceptDrops(true);
+    setDragEnabled(false);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+QItemSelectionModel::SelectionFlags PlaylistBox::selectionCommand(const QModelIndex &index,
+                                                                  const QEvent *event) const {
+    // Ctrl-click on the selected entry, or a click on empty space, would leave the list
+    // without a selection; only clearing the list may do that.
+    if (!index.isValid()) {
+        return QItemSelectionModel::NoUpdate;
+    }
+    // The entry that becomes current is always the one selected (Ctrl+arrow keys would move
+    // the current entry alone).
+    Q_UNUSED(event);
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
+void PlaylistBox::mouseDoubleClickEvent(QMouseEvent *event) {
+    QListWidget::mouseDoubleClickEvent(event);
+    Q_EMIT listDoubleClicked();
+}
+
+QStringList PlaylistBox::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+Qt::DropActions PlaylistBox::supportedDropActions() const {
+    return Qt::CopyAction;
+}
+
+void PlaylistBox::dragEnterEvent(QDragEnterEvent *event) {
+    if (event->mimeData()->hasUrls()) {
+        // A copy, never a move: the source must keep its files.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void PlaylistBox::dragMoveEvent(QDragMoveEvent *event) {
+    if (event->mimeData()->hasUrls()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void PlaylistBox::dropEvent(QDropEvent *event) {
+    if (!event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    Q_EMIT filesDropped(droppedLocalFiles(*event->mimeData()));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QListWidget>
+
+class QMimeData;
+
+// The play list: one selected entry that the user cannot remove, entries kept in the order
+// they came, and files dropped from the desktop delivered as full paths.
+class PlaylistBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit PlaylistBox(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void filesDropped(const QStringList &paths);
+    // Any double-click in the box, on an entry or not.
+    void listDoubleClicked();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    QStringList mimeTypes() const override;
+    Qt::DropActions supportedDropActions() const override;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "player/MediaComponent.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// A media component that plays nothing: it logs the calls the windows make, and the test
+// decides when it reports and what size it takes.
+class FakeMediaComponent : public MediaComponent {
+    Q_OBJECT
+public:
+    explicit FakeMediaComponent(QWidget *parent = nullptr);
+
+    void setFileName(const QString &path) override;
+    void setFullScreenMode(bool on) override;
+    void pause() override;
+    void run() override;
+    void stop() override;
+
+    // Reports synchronously, as if the engine had just told it.
+    void report(std::int32_t oldState, std::int32_t newState);
+    void type(std::int16_t keyAscii) { Q_EMIT KeyPress(keyAscii); }
+
+    // When set, every non-empty file name is reported as started (old -> 2) from the event
+    // loop, the way the real component does.
+    bool reportsStart = false;
+    // Called on each file-name put, before anything else happens.
+    std::function<void(const QString &)> onFileName;
+
+    QStringList calls;  // "file:<path>", "fullscreen:1", "pause", "run", "stop"
+    QStringList played; // the file names handed over, in order
+    std::int32_t state = Stopped;
+};

@@ -1,0 +1,227 @@
+// The decisions of playback along the list, driven without windows or engine.
+#include "player/PlaybackSequencer.h"
+#include "player/PlaylistControl.h"
+
+#include <QTest>
+
+namespace {
+
+struct RecordingPlaylist : PlaylistControl {
+    std::int16_t selection = -1;
+    std::int16_t count = 0;
+    QStringList log;
+    std::function<void()> onSaisei;
+    std::function<void()> onEffect; // called after each end-of-run effect
+
+    std::int16_t selectedPosition() const override { return selection; }
+    void setSelectedPosition(std::int16_t position) override {
+        selection = position;
+        log.append(QStringLiteral("select %1").arg(position));
+    }
+    std::int16_t entryCount() const override { return count; }
+    void Saisei() override {
+        log.append(QStringLiteral("play %1").arg(selection));
+        if (onSaisei) {
+            onSaisei();
+        }
+    }
+    void setStatusText(const QString &text) override { effect(QStringLiteral("label ") + text); }
+    void setClearEnabled(bool enabled) override {
+        effect(
+            QStringLiteral("clear %1").arg(enabled ? QStringLiteral("on") : QStringLiteral("off")));
+    }
+    void setRunCaption(const QString &caption) override {
+        effect(QStringLiteral("caption ") + caption);
+    }
+    void effect(const QString &entry) {
+        log.append(entry);
+        if (onEffect) {
+            onEffect();
+        }
+    }
+};
+
+// Arms the keys the only way the program can: a report of running.
+void arm(PlaybackSequencer &sequencer, RecordingPlaylist &playlist) {
+    sequencer.stateChange(0, 2);
+    playlist.log.clear();
+}
+
+} // namespace
+
+class SequencerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keys_data();
+    void keys();
+    void keysAreIgnoredUntilTheFirstReportOfRunning();
+    void oneNavigationPerReportOfRunning();
+    void reports_data();
+    void reports();
+    void endOfRunWritesItsEffectsInOrder();
+    void storedLengthIsTheValuePassed();
+};
+
+void SequencerTest::keys_data() {
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<int>("armedAfter");
+
+    const QStringList none;
+    QTest::newRow("1 moves back") << 2 << 5 << 49 << QStringList{"select 1", "play 1"} << 0;
+    QTest::newRow("1 at the top passes") << 0 << 5 << 49 << none << 1;
+    QTest::newRow("1 with nothing selected passes") << -1 << 5 << 49 << none << 1;
+    QTest::newRow("2 replays") << 3 << 5 << 50 << QStringList{"select 3", "play 3"} << 0;
+    QTest::newRow("2 with nothing selected plays -1")
+        << -1 << 5 << 50 << QStringList{"select -1", "play -1"} << 0;
+    QTest::newRow("3 moves on") << 3 << 5 << 51 << QStringList{"select 4", "play 4"} << 0;
+    QTest::newRow("3 at the last entry passes") << 4 << 5 << 51 << none << 1;
+    QTest::newRow("3 with nothing selected takes the first")
+        << -1 << 5 << 51 << QStringList{"select 0", "play 0"} << 0;
+    QTest::newRow("3 on an empty list passes") << -1 << 0 << 51 << none << 1;
+    QTest::newRow("another key passes") << 2 << 5 << 52 << none << 1;
+    QTest::newRow("a letter passes") << 2 << 5 << int('a') << none << 1;
+}
+
+void SequencerTest::keys() {
+    QFETCH(int, selection);
+    QFETCH(int, count);
+    QFETCH(int, key);
+    QFETCH(QStringList, log);
+    QFETCH(int, armedAfter);
+
+    RecordingPlaylist playlist;
+    PlaybackSequencer sequencer(playlist);
+    arm(sequencer, playlist);
+    playlist.selection = static_cast<std::int16_t>(selection);
+    playlist.count = static_cast<std::int16_t>(count);
+
+    std::int16_t armedWhilePlaying = -1;
+    playlist.onSaisei = [&] { armedWhilePlaying = sequencer.keyArmed(); };
+    sequencer.keyPress(static_cast<std::int16_t>(key));
+
+    QCOMPARE(playlist.log, log);
+    QCOMPARE(sequencer.keyArmed(), armedAfter);
+    if (!log.isEmpty()) {
+        QCOMPARE(armedWhilePlaying, 0); // disarmed before the entry is handed over
+    }
+}
+
+void SequencerTest::keysAreIgnoredUntilTheFirstReportOfRunning() {
+    RecordingPlaylist playlist;
+    playlist.selection = 1;
+    playlist.count = 3;
+    PlaybackSequencer sequencer(playlist);
+    QCOMPARE(sequencer.keyArmed(), 0);
+    QCOMPARE(sequencer.storedRopCount(), 0);
+    for (const std::int16_t key : {std::int16_t{49}, std::int16_t{50}, std::int16_t{51}}) {
+        sequencer.keyPress(key);
+    }
+    sequencer.stateChange(0, 1); // not running: still unarmed
+    sequencer.keyPress(51);
+    QVERIFY(playlist.log.isEmpty());
+}
+
+void SequencerTest::oneNavigationPerReportOfRunning() {
+    RecordingPlaylist playlist;
+    playlist.selection = 0;
+    playlist.count = 5;
+    PlaybackSequencer sequencer(playlist);
+    sequencer.Rop_Data(5);
+    arm(sequencer, playlist);
+
+    sequencer.keyPress(51);
+    sequencer.keyPress(51);      // typed before the next entry reports running
+    sequencer.stateChange(2, 0); // an advance arriving meanwhile is refused
+    QCOMPARE(playlist.log, (QStringList{"select 1", "play 1"}));
+    QCOMPARE(sequencer.keyArmed(), 0);
+
+    sequencer.stateChange(2, 2); // the new entry runs
+    sequencer.keyPress(51);
+    QCOMPARE(playlist.log.last(), QStringLiteral("play 2"));
+}
+
+void SequencerTest::reports_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<int>("oldState");
+    QTest::addColumn<int>("newState");
+    QTest::addColumn<QString>("outcome"); // "end", "advance" or "none"
+
+    // A list of 5 entries throughout.
+    QTest::newRow("run of 5 mid-way advances") << 5 << 2 << 2 << 0 << "advance";
+    QTest::newRow("run of 5 at entry 4 ends") << 5 << 4 << 2 << 0 << "end";
+    QTest::newRow("run of 3 past its end ends") << 3 << 3 << 2 << 0 << "end";
+    QTest::newRow("single playback ends") << 1 << 2 << 2 << 0 << "end";
+    QTest::newRow("never stored, nothing selected, ends") << 0 << -1 << 2 << 0 << "end";
+    QTest::newRow("length 1, nothing selected, feeds 3") << 1 << -1 << 2 << 0 << "advance";
+    QTest::newRow("2 to paused does nothing") << 5 << 2 << 2 << 1 << "none";
+    QTest::newRow("paused to stopped does nothing") << 5 << 2 << 1 << 0 << "none";
+    QTest::newRow("paused to stopped at the end does nothing") << 1 << 4 << 1 << 0 << "none";
+    QTest::newRow("stopped to running does nothing") << 5 << 2 << 0 << 2 << "none";
+    QTest::newRow("odd codes do nothing") << 5 << 4 << 3 << 0 << "none";
+}
+
+void SequencerTest::reports() {
+    QFETCH(int, stored);
+    QFETCH(int, selection);
+    QFETCH(int, oldState);
+    QFETCH(int, newState);
+    QFETCH(QString, outcome);
+
+    RecordingPlaylist playlist;
+    playlist.count = 5;
+    PlaybackSequencer sequencer(playlist);
+    arm(sequencer, playlist);
+    sequencer.Rop_Data(static_cast<std::int16_t>(stored));
+    playlist.selection = static_cast<std::int16_t>(selection);
+
+    sequencer.stateChange(oldState, newState);
+
+    const QStringList endLog{"label 再生終了", "clear on", "caption 連続再生"};
+    if (outcome == QLatin1String("end")) {
+        QCOMPARE(playlist.log, endLog);
+        QCOMPARE(sequencer.storedRopCount(), 1);
+    } else if (outcome == QLatin1String("advance")) {
+        const int next = selection + 1;
+        QCOMPARE(playlist.log, (QStringList{QStringLiteral("select %1").arg(next),
+                                            QStringLiteral("play %1").arg(next)}));
+        QCOMPARE(sequencer.storedRopCount(), stored);
+    } else {
+        QVERIFY2(playlist.log.isEmpty(), qPrintable(playlist.log.join(QLatin1Char(','))));
+        QCOMPARE(sequencer.storedRopCount(), stored);
+    }
+}
+
+void SequencerTest::endOfRunWritesItsEffectsInOrder() {
+    RecordingPlaylist playlist;
+    playlist.count = 2;
+    playlist.selection = 1;
+    PlaybackSequencer sequencer(playlist);
+    sequencer.Rop_Data(2);
+    arm(sequencer, playlist);
+
+    // Label, then the stored length, then the clear button, then the caption.
+    QList<int> storedAtEachEffect;
+    playlist.onEffect = [&] { storedAtEachEffect.append(sequencer.storedRopCount()); };
+    sequencer.stateChange(2, 0);
+    QCOMPARE(playlist.log, (QStringList{"label 再生終了", "clear on", "caption 連続再生"}));
+    QCOMPARE(storedAtEachEffect, (QList<int>{2, 1, 1}));
+    QCOMPARE(sequencer.keyArmed(), 1); // the keys stay armed after the end
+
+    sequencer.keyPress(49); // and still navigate
+    QCOMPARE(playlist.log.last(), QStringLiteral("play 0"));
+}
+
+void SequencerTest::storedLengthIsTheValuePassed() {
+    RecordingPlaylist playlist;
+    PlaybackSequencer sequencer(playlist);
+    const std::int16_t length = 32767;
+    sequencer.Rop_Data(length);
+    QCOMPARE(sequencer.storedRopCount(), 32767);
+}
+
+QTEST_GUILESS_MAIN(SequencerTest)
+#include "tst_sequencer.moc"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages needed to build, run and test the program.
+# Usage: tools/install-deps.sh [run|test|bench|all]   (default: run)
+# Recommends stay out: libmpv's would pull in a video-site downloader the program never uses.
+set -euo pipefail
+what=${1:-run}
+
+run_pkgs=(build-essential cmake pkg-config qt6-base-dev libmpv-dev libgl-dev
+  qt6-qpa-plugins libgl1-mesa-dri fonts-ipafont-gothic)
+test_pkgs=(xvfb xauth xdotool openbox imagemagick ffmpeg desktop-file-utils appstream clang-format)
+bench_pkgs=(mpv xvfb xauth ffmpeg)
+
+case "$what" in
+  run) pkgs=("${run_pkgs[@]}") ;;
+  test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+  bench) pkgs=("${run_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  all) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|all]" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
