@@ -10,8 +10,8 @@ Form2::Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent)
     : QWidget(nullptr,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , sequencer_(playlist) {
-    setWindowTitle(QString());
-    setWindowIcon(QIcon());
+    // An empty title makes Qt show the program's name instead; a blank one keeps the bar empty.
+    setWindowTitle(QStringLiteral(" "));
     ActiveMovie1_ = makeComponent(this);
     ActiveMovie1_->setObjectName(QStringLiteral("ActiveMovie1"));
     ActiveMovie1_->move(0, 0);

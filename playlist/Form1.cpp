@@ -4,6 +4,7 @@
 #include "player/MediaComponent.h"
 #include "playlist/PlaylistBox.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -19,11 +20,34 @@ const QString captionRun = QStringLiteral("連続再生");
 const QString captionStop = QStringLiteral("停止");
 const QString captionFullScreen = QStringLiteral("フルスクリーン");
 const QString captionDefaultSize = QStringLiteral("デフォルトサイズ");
+
+const QString statusName = QStringLiteral("状態");
+
+// Label1 as a screen reader sees it: a status bar named by the message it shows, or 状態 while
+// it shows none. The widget's own accessible name stays empty on purpose: only then does
+// QLabel::setText send the name-change event that announces each new message.
+class StatusAccessible : public QAccessibleWidget {
+public:
+    explicit StatusAccessible(QLabel *label)
+        : QAccessibleWidget(label, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            const QString shown = static_cast<const QLabel *>(widget())->text();
+            return shown.isEmpty() ? statusName : shown;
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
 } // namespace
+
+// The icon lives in a static library, whose resources are not registered by themselves.
+static void initIcon() { Q_INIT_RESOURCE(varnopi); }
 
 Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     : QWidget(parent)
     , makeComponent_(std::move(makeComponent)) {
+    initIcon();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Varnopi"));
     setWindowIcon(QIcon(QStringLiteral(":/varnopi.png")));
@@ -48,6 +72,20 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     List1->setGeometry(twips(0, 360, 3855, 2400));
     Label1->setGeometry(twips(0, 2760, 3855, 255));
     List1->lower(); // the buttons' bottom pixel overlaps the list's top one
+
+    // Screen readers name the buttons by their captions, which change with the state, so
+    // the buttons get descriptions only.
+    Command1->setAccessibleDescription(
+        QStringLiteral("選択した項目から最後まで順に再生します。再生中は停止します"));
+    Command2->setAccessibleDescription(QStringLiteral("再生リストを空にします"));
+    Command3->setAccessibleDescription(
+        QStringLiteral("再生画面のフルスクリーン表示とデフォルトサイズを切り替えます"));
+    List1->setAccessibleName(QStringLiteral("再生リスト"));
+    List1->setAccessibleDescription(
+        QStringLiteral("ファイルをドロップして追加します。ダブルクリックで再生します"));
+    Label1->setAccessibleDescription(statusName);
+    // Before anything asks for Label1's interface: the cache owns it from here on.
+    QAccessible::registerAccessibleInterface(new StatusAccessible(Label1));
 
     Label1->setFocusPolicy(Qt::NoFocus);
     setTabOrder(Command1, List1);

@@ -245,7 +245,9 @@ void PlaylistTest::saiseiStepsInOrder() {
     QCOMPARE(w.fake->played, QStringList{w.path(1)});
     QVERIFY(w.form1.player().isWindow());
     QVERIFY(w.form1.player().windowFlags().testFlag(Qt::Tool));
-    QVERIFY(w.form1.player().windowTitle().isEmpty());
+    QVERIFY(w.form1.player().windowTitle().trimmed().isEmpty());
+    QVERIFY(w.form1.player().windowIcon().isNull());
+    QVERIFY(!w.form1.windowIcon().isNull());
 }
 
 void PlaylistTest::doubleClickOnAnEmptyListPlaysNothing() {
