@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QSlider;
+class QToolButton;
+
+// The component's own transport bar. It only tells what the user asked for; the component
+// decides and feeds the bar the engine's position, duration and pause state.
+class ControlBar : public QWidget {
+    Q_OBJECT
+public:
+    // 420 twips at 15 twips per pixel.
+    static constexpr int BarHeight = 28;
+
+    explicit ControlBar(QWidget *parent = nullptr);
+
+    void setPosition(double seconds);
+    void setDuration(double seconds);
+    void setPaused(bool paused);
+
+Q_SIGNALS:
+    void playPauseClicked();
+    void stopClicked();
+    void seekRequested(double seconds);
+
+private:
+    void updateTimeText();
+    void requestSeek();
+
+    QToolButton *m_playPause = nullptr;
+    QToolButton *m_stop = nullptr;
+    QSlider *m_slider = nullptr;
+    QLabel *m_time = nullptr;
+    double m_position = 0.0;
+    double m_duration = 0.0;
+    bool m_paused = true;
+    bool m_settingPosition = false;
+};

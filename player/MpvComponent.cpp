@@ -1,0 +1,465 @@
+#include "player/MpvComponent.h"
+
+#include "app/FatalError.h"
+#include "player/ControlBar.h"
+#include "player/MediaFileCheck.h"
+#include "player/MpvEngine.h"
+#include "player/VideoView.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMetaObject>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// 3990 twips at 15 twips per pixel: the bar alone, as for a sound file.
+constexpr int kBarWidth = 266;
+// Room left on the screen for the frame the window manager puts around the window.
+constexpr int kFrameAllowance = 40;
+
+// Reply ids of the observed properties; loads use the tracker's tokens in command replies
+// and size reads the entry id in property replies, so the ranges never meet.
+constexpr std::uint64_t kTimePos = 1;
+constexpr std::uint64_t kDuration = 2;
+
+QString reasonForEngineError(int error) {
+    switch (error) {
+    case MPV_ERROR_UNKNOWN_FORMAT:
+        return QStringLiteral("形式を認識できません");
+    case MPV_ERROR_LOADING_FAILED:
+        return QStringLiteral("読み込みに失敗しました");
+    case MPV_ERROR_NOTHING_TO_PLAY:
+        return QStringLiteral("再生できるトラックがありません");
+    default:
+        return QStringLiteral("再生に失敗しました");
+    }
+}
+
+PlaybackTracker::EndReason endReason(mpv_end_file_reason reason) {
+    switch (reason) {
+    case MPV_END_FILE_REASON_EOF:
+        return PlaybackTracker::EndReason::Eof;
+    case MPV_END_FILE_REASON_STOP:
+        return PlaybackTracker::EndReason::Stop;
+    case MPV_END_FILE_REASON_ERROR:
+        return PlaybackTracker::EndReason::Error;
+    default:
+        return PlaybackTracker::EndReason::Other;
+    }
+}
+
+std::optional<std::int64_t> playlistEntryId(const mpv_node &result) {
+    if (result.format != MPV_FORMAT_NODE_MAP || result.u.list == nullptr) {
+        return std::nullopt;
+    }
+    const mpv_node_list &map = *result.u.list;
+    for (int i = 0; i < map.num; ++i) {
+        if (std::strcmp(map.keys[i], "playlist_entry_id") == 0 &&
+            map.values[i].format == MPV_FORMAT_INT64) {
+            return map.values[i].u.int64;
+        }
+    }
+    return std::nullopt;
+}
+
+int clampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+MpvComponent::MpvComponent(QWidget *parent)
+    : MediaComponent(parent)
+    , m_engine(std::make_unique<MpvEngine>())
+    , m_tracker({
+          .readDisplaySize = [this](PlaybackTracker::EntryId entry) { readDisplaySize(entry); },
+          .failed = [this](int error) { onLoadFailed(error); },
+          .report = [this](std::int32_t oldState,
+                           std::int32_t newState) { queueReport(oldState, newState); },
+      })
+    , m_video(new VideoView(*m_engine, this))
+    , m_message(new QLabel(this))
+    , m_bar(new ControlBar(this))
+    , m_naturalSize(kBarWidth, ControlBar::BarHeight) {
+    // The component takes the keys; nothing inside it does.
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setMargin(6);
+    m_message->setAutoFillBackground(true);
+    m_message->setFocusPolicy(Qt::NoFocus);
+    m_message->hide();
+    m_bar->raise();
+
+    m_engine->setEventHandler([this](const mpv_event &event) { onEngineEvent(event); });
+    m_engine->observeDouble(kTimePos, "time-pos");
+    m_engine->observeDouble(kDuration, "duration");
+
+    connect(m_video, &VideoView::ready, this, &MpvComponent::onVideoReady);
+    connect(m_video, &VideoView::frameDrawn, this, &MpvComponent::frameDrawn);
+    connect(m_bar, &ControlBar::playPauseClicked, this, [this] {
+        if (m_tracker.reportedState() == Running) {
+            pause();
+        } else {
+            run();
+        }
+    });
+    connect(m_bar, &ControlBar::stopClicked, this, &MpvComponent::stop);
+    connect(m_bar, &ControlBar::seekRequested, this, &MpvComponent::seek);
+
+    resize(m_naturalSize);
+    layoutChildren();
+}
+
+MpvComponent::~MpvComponent() {
+    if (m_fullScreenWindow != nullptr && m_fullScreenWindow != this) {
+        m_fullScreenWindow->removeEventFilter(this);
+    }
+    // Reports still queued die with this object; nothing new may be produced from here on.
+    m_engine->setEventHandler({});
+    // The reverse order aborts inside the engine.
+    m_video->releaseRenderContext();
+    m_engine.reset();
+}
+
+void MpvComponent::setFileName(const QString &path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    m_lastFile = path;
+    m_pendingFile.clear();
+    m_sizeRead.reset();
+
+    if (const QString problem = mediaFileProblem(path); !problem.isEmpty()) {
+        showUnplayable(path, problem);
+        if (m_tracker.isActive()) {
+            m_engine->command(0, {"stop"}); // the file it replaces must not play on
+        }
+        m_tracker.rejectFile();
+        return;
+    }
+    if (!m_video->isReady()) {
+        // The engine refuses to load before its render context exists.
+        m_pendingFile = path;
+        return;
+    }
+    load(path);
+}
+
+void MpvComponent::setFullScreenMode(bool on) {
+    m_fullScreenMode = on;
+    if (!on) {
+        leaveFullScreen();
+    }
+}
+
+void MpvComponent::pause() {
+    if (m_tracker.pause()) {
+        m_engine->setFlag("pause", true);
+    }
+}
+
+void MpvComponent::run() {
+    if (m_tracker.resume()) {
+        m_engine->setFlag("pause", false);
+    } else if (!m_tracker.isActive() && m_pendingFile.isEmpty() && !m_lastFile.isEmpty()) {
+        setFileName(m_lastFile); // after a stop or the end: from the start
+        return;
+    }
+    enterFullScreenIfWanted();
+}
+
+void MpvComponent::stop() {
+    m_pendingFile.clear();
+    m_sizeRead.reset();
+    if (m_tracker.stop()) {
+        m_engine->command(0, {"stop"});
+    }
+}
+
+void MpvComponent::load(const QString &path) {
+    m_loadingFile = path;
+    // The engine's pause is global and would carry over to the new file.
+    m_engine->setFlag("pause", false);
+    const PlaybackTracker::Token token = m_tracker.beginLoad();
+    const QByteArray native = QFile::encodeName(path);
+    m_engine->command(token, {"loadfile", native.constData(), "replace"});
+}
+
+void MpvComponent::onVideoReady() {
+    if (!m_pendingFile.isEmpty()) {
+        load(std::exchange(m_pendingFile, QString()));
+    }
+}
+
+void MpvComponent::seek(double seconds) {
+    if (m_tracker.isActive()) {
+        const QByteArray target = QByteArray::number(seconds, 'f', 3);
+        m_engine->command(0, {"seek", target.constData(), "absolute"});
+    }
+}
+
+void MpvComponent::onEngineEvent(const mpv_event &event) {
+    switch (event.event_id) {
+    case MPV_EVENT_COMMAND_REPLY:
+        onCommandReply(event);
+        break;
+    case MPV_EVENT_START_FILE:
+        m_tracker.fileStarted(
+            static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id);
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        m_tracker.fileEnded(end->playlist_entry_id, endReason(end->reason), end->error);
+        break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        m_tracker.playbackRestarted();
+        break;
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        onSizeReply(event);
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE:
+        onPropertyChange(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvComponent::onCommandReply(const mpv_event &event) {
+    if (event.reply_userdata == 0) {
+        return; // stop, seek: nothing depends on their outcome
+    }
+    if (event.error < 0) {
+        m_tracker.loadFailed(event.reply_userdata, event.error);
+        return;
+    }
+    const auto *reply = static_cast<const mpv_event_command *>(event.data);
+    const std::optional<std::int64_t> entry = playlistEntryId(reply->result);
+    if (!entry) {
+        reportFatalError(QStringLiteral("メディアエンジンが再生項目の番号を返しませんでした"));
+    }
+    m_tracker.loadReplied(event.reply_userdata, *entry);
+}
+
+void MpvComponent::readDisplaySize(PlaybackTracker::EntryId entry) {
+    // Read once, when playback starts: the video parameters come and go piecemeal around
+    // each end of file, and following them makes the window flicker.
+    m_sizeRead = SizeRead{entry, std::nullopt, std::nullopt, 0};
+    m_engine->getInt64(static_cast<std::uint64_t>(entry), "dwidth");
+    m_engine->getInt64(static_cast<std::uint64_t>(entry), "dheight");
+}
+
+void MpvComponent::onSizeReply(const mpv_event &event) {
+    if (!m_sizeRead || static_cast<std::uint64_t>(m_sizeRead->entry) != event.reply_userdata) {
+        return;
+    }
+    const auto *property = static_cast<const mpv_event_property *>(event.data);
+    std::optional<std::int64_t> value;
+    if (event.error >= 0 && property->format == MPV_FORMAT_INT64) {
+        value = *static_cast<const std::int64_t *>(property->data);
+    }
+    if (std::strcmp(property->name, "dwidth") == 0) {
+        m_sizeRead->width = value;
+    } else {
+        m_sizeRead->height = value;
+    }
+    if (++m_sizeRead->replies < 2) {
+        return;
+    }
+
+    const SizeRead read = *std::exchange(m_sizeRead, std::nullopt);
+    std::optional<QSize> display;
+    if (read.width.value_or(0) > 0 && read.height.value_or(0) > 0) {
+        display = QSize(clampToInt(*read.width), clampToInt(*read.height));
+    }
+    applyDisplaySize(display); // before the report of 2: the window fits to it
+    m_tracker.sizeKnown(read.entry);
+    enterFullScreenIfWanted();
+}
+
+void MpvComponent::onPropertyChange(const mpv_event &event) {
+    const auto *property = static_cast<const mpv_event_property *>(event.data);
+    const double value = property->format == MPV_FORMAT_DOUBLE
+                             ? *static_cast<const double *>(property->data)
+                             : 0.0; // unavailable between files
+    if (event.reply_userdata == kTimePos) {
+        m_bar->setPosition(value);
+    } else if (event.reply_userdata == kDuration) {
+        m_bar->setDuration(value);
+    }
+}
+
+void MpvComponent::onLoadFailed(int error) {
+    showUnplayable(m_loadingFile, reasonForEngineError(error));
+    // Should the engine have expanded the file into other entries anyway, none may play.
+    m_engine->command(0, {"stop"});
+}
+
+void MpvComponent::queueReport(std::int32_t oldState, std::int32_t newState) {
+    m_bar->setPaused(newState != Running);
+    // One queued path for all reports: their order is kept, and none is delivered inside a
+    // call from the window.
+    QMetaObject::invokeMethod(
+        this, [this, oldState, newState] { Q_EMIT StateChange(oldState, newState); },
+        Qt::QueuedConnection);
+}
+
+void MpvComponent::showUnplayable(const QString &path, const QString &reason) {
+    QString name = QFileInfo(path).fileName();
+    if (name.isEmpty()) {
+        name = path;
+    }
+    const int textWidth = kBarWidth - 2 * m_message->margin();
+    name = m_message->fontMetrics().elidedText(name, Qt::ElideMiddle, textWidth);
+    m_message->setText(QStringLiteral("再生できません\n%1\n%2").arg(name, reason));
+    m_message->setToolTip(path);
+    m_message->show();
+    m_message->raise();
+    setNaturalSize(QSize(kBarWidth, m_message->sizeHint().height() + ControlBar::BarHeight));
+}
+
+void MpvComponent::applyDisplaySize(std::optional<QSize> display) {
+    m_message->hide();
+    if (display) {
+        setNaturalSize(fitToScreen(*display) + QSize(0, ControlBar::BarHeight));
+    } else {
+        setNaturalSize(QSize(kBarWidth, ControlBar::BarHeight));
+    }
+}
+
+QSize MpvComponent::fitToScreen(QSize display) const {
+    const QScreen *where = screen();
+    if (where == nullptr) {
+        return display;
+    }
+    const QRect available = where->availableGeometry();
+    const QSize room(std::max(1, available.width() - kFrameAllowance),
+                     std::max(1, available.height() - kFrameAllowance - ControlBar::BarHeight));
+    if (display.width() <= room.width() && display.height() <= room.height()) {
+        return display;
+    }
+    return display.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+void MpvComponent::setNaturalSize(QSize size) {
+    m_naturalSize = size;
+    updateGeometry();
+    if (!m_fullScreen) {
+        resize(size);
+    }
+    layoutChildren();
+}
+
+void MpvComponent::layoutChildren() {
+    const int barTop = m_fullScreen ? height() : std::max(0, height() - ControlBar::BarHeight);
+    m_bar->setGeometry(0, barTop, width(), ControlBar::BarHeight);
+    m_bar->setVisible(!m_fullScreen);
+    // The GL widget never becomes empty: it would not initialise, and a file waiting for it
+    // would never load. With no room above the bar it stays behind the bar.
+    const QRect above(0, 0, width(), barTop);
+    m_video->setGeometry(above.isEmpty() ? rect() : above);
+    m_message->setGeometry(above.isEmpty() ? rect() : above);
+}
+
+void MpvComponent::resizeEvent(QResizeEvent *event) {
+    MediaComponent::resizeEvent(event);
+    layoutChildren();
+}
+
+void MpvComponent::keyPressEvent(QKeyEvent *event) {
+    if (m_fullScreen && event->key() == Qt::Key_Escape) {
+        setFullScreenMode(false); // back to the window, and nothing else
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    if (text.isEmpty()) {
+        MediaComponent::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    for (const QChar unit : text) {
+        Q_EMIT KeyPress(static_cast<std::int16_t>(unit.unicode()));
+    }
+}
+
+bool MpvComponent::eventFilter(QObject *watched, QEvent *event) {
+    if (m_fullScreen && watched == m_fullScreenWindow) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(QRect(QPoint(0, 0), static_cast<QResizeEvent *>(event)->size()));
+            break;
+        case QEvent::Hide:
+            leaveFullScreen();
+            break;
+        case QEvent::WindowStateChange:
+            if (!m_fullScreenWindow->windowState().testFlag(Qt::WindowFullScreen)) {
+                leaveFullScreen(); // left by the window manager
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return MediaComponent::eventFilter(watched, event);
+}
+
+void MpvComponent::enterFullScreenIfWanted() {
+    if (!m_fullScreenMode || m_fullScreen || !m_tracker.isActive()) {
+        return;
+    }
+    QWidget *top = window();
+    if (!top->isVisible()) {
+        return;
+    }
+    m_fullScreen = true;
+    m_fullScreenWindow = top;
+    m_normalPos = pos();
+    // The player window is fixed-size; the constraints would keep it from filling the screen.
+    top->setMinimumSize(0, 0);
+    top->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (top != this) {
+        top->installEventFilter(this);
+        raise();
+        setGeometry(top->rect());
+    }
+    layoutChildren();
+    // The window itself goes full screen: moving the GL widget elsewhere would recreate its
+    // context and the engine would drop the video.
+    top->showFullScreen();
+}
+
+void MpvComponent::leaveFullScreen() {
+    if (!m_fullScreen) {
+        return;
+    }
+    m_fullScreen = false;
+    QWidget *top = std::exchange(m_fullScreenWindow, nullptr);
+    if (top != nullptr && top != this) {
+        top->removeEventFilter(this);
+    }
+    // Back to the normal size before the window leaves full screen: the window fits itself to
+    // the component as its state changes.
+    if (top != this) {
+        move(m_normalPos);
+    }
+    resize(m_naturalSize);
+    layoutChildren();
+    if (top != nullptr) {
+        if (top->isVisible()) {
+            top->showNormal();
+        } else {
+            top->setWindowState(top->windowState() & ~Qt::WindowFullScreen);
+        }
+    }
+}

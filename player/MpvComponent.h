@@ -1,0 +1,94 @@
+#pragma once
+
+#include "player/MediaComponent.h"
+#include "player/PlaybackTracker.h"
+
+#include <QPointer>
+#include <QSize>
+
+#include <memory>
+#include <optional>
+
+#include <mpv/client.h>
+
+class ControlBar;
+class MpvEngine;
+class QLabel;
+class VideoView;
+
+// The real media component: plays through the engine, shows the video and its own control bar,
+// and reports as MediaComponent promises. It sets its own size (video size plus bar, the bar
+// alone for sound, a message above the bar for a file it cannot play); the window only reads it.
+class MpvComponent final : public MediaComponent {
+    Q_OBJECT
+public:
+    explicit MpvComponent(QWidget *parent = nullptr);
+    ~MpvComponent() override;
+
+    MpvComponent(const MpvComponent &) = delete;
+    MpvComponent &operator=(const MpvComponent &) = delete;
+
+    void setFileName(const QString &path) override;
+    void setFullScreenMode(bool on) override;
+    void pause() override;
+    void run() override;
+    void stop() override;
+
+    QSize sizeHint() const override { return m_naturalSize; }
+
+Q_SIGNALS:
+    // After each repaint that drew a video frame.
+    void frameDrawn();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct SizeRead {
+        PlaybackTracker::EntryId entry;
+        std::optional<std::int64_t> width;
+        std::optional<std::int64_t> height;
+        int replies = 0;
+    };
+
+    void onEngineEvent(const mpv_event &event);
+    void onCommandReply(const mpv_event &event);
+    void onSizeReply(const mpv_event &event);
+    void onPropertyChange(const mpv_event &event);
+    void readDisplaySize(PlaybackTracker::EntryId entry);
+    void onLoadFailed(int error);
+    void queueReport(std::int32_t oldState, std::int32_t newState);
+
+    void load(const QString &path);
+    void onVideoReady();
+    void seek(double seconds);
+    void showUnplayable(const QString &path, const QString &reason);
+    void applyDisplaySize(std::optional<QSize> display);
+    QSize fitToScreen(QSize display) const;
+    void setNaturalSize(QSize size);
+    void layoutChildren();
+
+    void enterFullScreenIfWanted();
+    void leaveFullScreen();
+
+    // Declared before the widgets that use it; torn down explicitly in the destructor, after
+    // the render context.
+    std::unique_ptr<MpvEngine> m_engine;
+    PlaybackTracker m_tracker;
+    VideoView *m_video = nullptr;
+    QLabel *m_message = nullptr;
+    ControlBar *m_bar = nullptr;
+
+    QString m_lastFile;    // the last name put: run() after a stop or the end plays it again
+    QString m_pendingFile; // waits for the render context
+    QString m_loadingFile; // handed to the engine last; named if the engine refuses it
+    std::optional<SizeRead> m_sizeRead;
+    QSize m_naturalSize;
+
+    bool m_fullScreenMode = false;
+    bool m_fullScreen = false;
+    QPointer<QWidget> m_fullScreenWindow;
+    QPoint m_normalPos;
+};

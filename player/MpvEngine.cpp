@@ -1,0 +1,121 @@
+#include "player/MpvEngine.h"
+
+#include "app/FatalError.h"
+
+#include <QMetaObject>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+struct Option {
+    const char *name;
+    const char *value;
+};
+
+// Local files only, nothing read from or written to the user's configuration, no input of its
+// own: the program drives everything.
+constexpr std::array kOptions{
+    Option{"config", "no"},
+    Option{"load-scripts", "no"},
+    Option{"ytdl", "no"},
+    Option{"osc", "no"},
+    Option{"input-default-bindings", "no"},
+    Option{"input-vo-keyboard", "no"},
+    Option{"input-media-keys", "no"},
+    Option{"input-cursor", "no"},
+    Option{"keep-open", "no"}, // with "yes" no end-file is ever sent
+    Option{"idle", "yes"},
+    Option{"terminal", "no"},
+    Option{"resume-playback", "no"},
+    Option{"save-position-on-quit", "no"},
+    Option{"autoload-files", "no"},
+    // Playlists and directories would otherwise be expanded, http:// entries included.
+    
+    Option{"load-unsafe-playlists", "no"},
+    // Without it an audio file fails to load on a machine with no sound device.
+    Option{"audio-fallback-to-null", "yes"},
+    Option{"osd-level", "0"},
+    Option{"vo", "libmpv"},
+};
+
+QString engineError(const char *what, int error) {
+    return QStringLiteral("メディアエンジンのエラー: %1 (%2)")
+        .arg(QString::fromUtf8(what), QString::fromUtf8(mpv_error_string(error)));
+}
+
+} // namespace
+
+MpvEngine::MpvEngine(QObject *parent)
+    : QObject(parent) {
+    m_handle = mpv_create();
+    if (m_handle == nullptr) {
+        // Also what a non-C LC_NUMERIC leads to.
+        reportFatalError(QStringLiteral("メディアエンジンを作成できません (mpv_create)"));
+    }
+    for (const Option &option : kOptions) {
+        check(mpv_set_option_string(m_handle, option.name, option.value), option.name);
+    }
+    check(mpv_initialize(m_handle), "mpv_initialize");
+    mpv_set_wakeup_callback(m_handle, &MpvEngine::wakeup, this);
+}
+
+MpvEngine::~MpvEngine() {
+    // No callback may reach this object once it starts going away; a drain already posted is
+    // discarded with the object.
+    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+    mpv_terminate_destroy(m_handle);
+}
+
+void MpvEngine::wakeup(void *self) {
+    // Engine thread: no engine call here, only a request to drain on the Qt thread.
+    auto *engine = static_cast<MpvEngine *>(self);
+    if (!engine->m_drainPosted.exchange(true)) {
+        QMetaObject::invokeMethod(engine, &MpvEngine::drainEvents, Qt::QueuedConnection);
+    }
+}
+
+void MpvEngine::drainEvents() {
+    // Cleared first: a wakeup during the loop posts another drain rather than being lost.
+    m_drainPosted = false;
+    for (;;) {
+        const mpv_event *event = mpv_wait_event(m_handle, 0);
+        if (event->event_id == MPV_EVENT_NONE) {
+            break;
+        }
+        if (m_handler) {
+            m_handler(*event);
+        }
+    }
+}
+
+void MpvEngine::command(std::uint64_t replyId, std::initializer_list<const char *> args) {
+    std::vector<const char *> argv(args);
+    argv.push_back(nullptr);
+    check(mpv_command_async(m_handle, replyId, argv.data()), argv.front());
+}
+
+void MpvEngine::setFlag(const char *name, bool value) {
+    int flag = value ? 1 : 0;
+    check(mpv_set_property_async(m_handle, 0, name, MPV_FORMAT_FLAG, &flag), name);
+}
+
+void MpvEngine::getInt64(std::uint64_t replyId, const char *name) {
+    check(mpv_get_property_async(m_handle, replyId, name, MPV_FORMAT_INT64), name);
+}
+
+void MpvEngine::observeDouble(std::uint64_t replyId, const char *name) {
+    check(mpv_observe_property(m_handle, replyId, name, MPV_FORMAT_DOUBLE), name);
+}
+
+void MpvEngine::observeFlag(std::uint64_t replyId, const char *name) {
+    check(mpv_observe_property(m_handle, replyId, name, MPV_FORMAT_FLAG), name);
+}
+
+void MpvEngine::check(int result, const char *what) const {
+    // These calls only queue a request; a refusal means the engine itself is broken.
+    if (result < 0) {
+        reportFatalError(engineError(what, result));
+    }
+}

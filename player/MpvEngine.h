@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+
+#include <mpv/client.h>
+
+// Owns the engine instance: created and configured in the constructor, torn down in the
+// destructor. Its events are handed to one handler on the Qt thread; the engine's own threads
+// only post a request to drain them. Every command is asynchronous, so the Qt thread never
+// waits for the engine.
+class MpvEngine : public QObject {
+    Q_OBJECT
+public:
+    using EventHandler = std::function<void(const mpv_event &)>;
+
+    explicit MpvEngine(QObject *parent = nullptr);
+    ~MpvEngine() override;
+
+    MpvEngine(const MpvEngine &) = delete;
+    MpvEngine &operator=(const MpvEngine &) = delete;
+
+    mpv_handle *handle() const { return m_handle; }
+
+    void setEventHandler(EventHandler handler) { m_handler = std::move(handler); }
+
+    // Each element is one argument: a path is never parsed as a command string.
+    void command(std::uint64_t replyId, std::initializer_list<const char *> args);
+    void setFlag(const char *name, bool value);
+    void getInt64(std::uint64_t replyId, const char *name);
+    void observeDouble(std::uint64_t replyId, const char *name);
+    void observeFlag(std::uint64_t replyId, const char *name);
+
+private:
+    static void wakeup(void *self);
+    void drainEvents();
+    void check(int result, const char *what) const;
+
+    mpv_handle *m_handle = nullptr;
+    EventHandler m_handler;
+    std::atomic<bool> m_drainPosted = false;
+};

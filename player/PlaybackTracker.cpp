@@ -1,0 +1,187 @@
+#include "player/PlaybackTracker.h"
+
+#include <utility>
+
+PlaybackTracker::PlaybackTracker(Hooks hooks)
+    : m_hooks(std::move(hooks)) {}
+
+PlaybackTracker::Token PlaybackTracker::beginLoad() {
+    // Whatever was buffered belongs to entries that this load replaces.
+    m_restartedEarly.clear();
+    m_endedEarly.clear();
+    m_current = Current{++m_lastToken, std::nullopt, Phase::Loading, std::nullopt};
+    return m_lastToken;
+}
+
+void PlaybackTracker::rejectFile() {
+    m_current.reset();
+    m_restartedEarly.clear();
+    m_endedEarly.clear();
+    beganAndEnded(std::nullopt);
+}
+
+void PlaybackTracker::loadReplied(Token token, EntryId entry) {
+    if (!m_current || m_current->token != token) {
+        return; // the reply of a load that a later one replaced
+    }
+    m_current->entry = entry;
+
+    const bool restarted = m_restartedEarly.contains(entry);
+    std::optional<Ending> end;
+    if (const auto it = m_endedEarly.find(entry); it != m_endedEarly.end()) {
+        end = it->second;
+    }
+    m_restartedEarly.clear();
+    m_endedEarly.clear();
+
+    if (restarted) {
+        m_current->heldEnd = end;
+        startIfRestarted();
+    } else if (end) {
+        fileEnded(entry, end->reason, end->error);
+    }
+}
+
+void PlaybackTracker::loadFailed(Token token, int error) {
+    if (!m_current || m_current->token != token) {
+        return;
+    }
+    m_current.reset();
+    beganAndEnded(error);
+}
+
+void PlaybackTracker::fileStarted(EntryId entry) {
+    m_engineEntry = entry;
+}
+
+void PlaybackTracker::playbackRestarted() {
+    if (!m_engineEntry || !m_current) {
+        return;
+    }
+    if (!m_current->entry) {
+        m_restartedEarly.insert(*m_engineEntry);
+        return;
+    }
+    // Later restarts (after a seek) change nothing.
+    if (*m_current->entry == *m_engineEntry && m_current->phase == Phase::Loading) {
+        startIfRestarted();
+    }
+}
+
+void PlaybackTracker::startIfRestarted() {
+    m_current->phase = Phase::ReadingSize;
+    const EntryId entry = *m_current->entry;
+    if (m_hooks.readDisplaySize) {
+        m_hooks.readDisplaySize(entry);
+    }
+}
+
+void PlaybackTracker::sizeKnown(EntryId entry) {
+    if (!m_current || m_current->entry != entry || m_current->phase != Phase::ReadingSize) {
+        return;
+    }
+    m_current->phase = Phase::Playing;
+    const std::optional<Ending> held = std::exchange(m_current->heldEnd, std::nullopt);
+    began();
+    if (held) {
+        fileEnded(entry, held->reason, held->error);
+    }
+}
+
+void PlaybackTracker::fileEnded(EntryId entry, EndReason reason, int error) {
+    if (m_engineEntry == entry) {
+        m_engineEntry.reset();
+    }
+    if (!m_current) {
+        return;
+    }
+    if (!m_current->entry) {
+        m_endedEarly.insert_or_assign(entry, Ending{reason, error});
+        return;
+    }
+    if (*m_current->entry != entry) {
+        return; // a replaced file: its end is not the end of the current one
+    }
+
+    switch (m_current->phase) {
+    case Phase::Loading:
+        m_current.reset();
+        switch (reason) {
+        case EndReason::Stop:
+            // Stopped before it ran: only a state still shown for a replaced file ends.
+            if (m_reported != 0) {
+                setReported(0);
+            }
+            break;
+        case EndReason::Eof:
+            beganAndEnded(std::nullopt);
+            break;
+        case EndReason::Error:
+        case EndReason::Other:
+            beganAndEnded(error);
+            break;
+        }
+        break;
+    case Phase::ReadingSize:
+        m_current->heldEnd = Ending{reason, error};
+        break;
+    case Phase::Playing:
+        m_current.reset();
+        ended();
+        break;
+    }
+}
+
+bool PlaybackTracker::pause() {
+    if (!m_current || m_current->phase != Phase::Playing || m_reported != 2) {
+        return false;
+    }
+    setReported(1);
+    return true;
+}
+
+bool PlaybackTracker::resume() {
+    if (!m_current || m_current->phase != Phase::Playing || m_reported != 1) {
+        return false;
+    }
+    setReported(2);
+    return true;
+}
+
+bool PlaybackTracker::stop() {
+    if (!m_current) {
+        return false;
+    }
+    // Reported now rather than on the engine's end-file: a load right after the stop would
+    // otherwise replace the entry and swallow its end.
+    m_current.reset();
+    m_restartedEarly.clear();
+    m_endedEarly.clear();
+    if (m_reported != 0) {
+        setReported(0);
+    }
+    return true;
+}
+
+void PlaybackTracker::began() {
+    setReported(2);
+}
+
+void PlaybackTracker::beganAndEnded(std::optional<int> error) {
+    if (error && m_hooks.failed) {
+        m_hooks.failed(*error);
+    }
+    setReported(2);
+    setReported(0);
+}
+
+void PlaybackTracker::ended() {
+    setReported(0);
+}
+
+void PlaybackTracker::setReported(std::int32_t state) {
+    const std::int32_t old = std::exchange(m_reported, state);
+    if (m_hooks.report) {
+        m_hooks.report(old, state);
+    }
+}

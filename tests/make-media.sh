@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Makes the tiny media files the engine tests play. Usage: make-media.sh OUTDIR
+# Files already present are kept, so repeated test runs cost nothing.
+set -euo pipefail
+out=${1:?usage: make-media.sh OUTDIR}
+mkdir -p "$out"
+
+# make NAME FFMPEG-ARGS...: writes NAME through a temporary file so that an interrupted run
+# never leaves a half-written fixture behind.
+make() {
+  local name=$1
+  shift
+  [ -e "$out/$name" ] && return 0
+  local tmp="$out/.tmp-$name"
+  ffmpeg -nostdin -hide_banner -loglevel error -y "$@" "$tmp"
+  mv -f "$tmp" "$out/$name"
+}
+
+video="testsrc=size=320x240:rate=25:duration=1"
+tone="sine=frequency=440:duration=1"
+
+make video-sound.mp4 -f lavfi -i "$video" -f lavfi -i "$tone" \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest -f mp4
+make video-silent.mp4 -f lavfi -i "$video" \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
+# Pixels 3:2 wide: shown as 480x240 (a ratio that needs no rounding).
+make video-pixels-3x2.mp4 -f lavfi -i "$video,setsar=3/2" \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
+make audio-44100.mp3 -f lavfi -i "$tone:sample_rate=44100" -c:a libmp3lame -f mp3
+make audio-48000.ogg -f lavfi -i "$tone:sample_rate=48000" -c:a libvorbis -f ogg
+
+# Files that are not media at all.
+[ -e "$out/empty.mp4" ] || : >"$out/empty.mp4"
+[ -e "$out/text.txt" ] || printf 'これは動画ではありません。\nplain text\n' >"$out/text.txt"
+mkdir -p "$out/directory.mp4"

@@ -1,0 +1,552 @@
+// The real component against the real engine, on tiny media files: the reports the sequencing
+// relies on, the size it takes, keys, full screen, files it must refuse and teardown.
+// Needs an X server (and a window manager for full screen) and the files of make-media.sh.
+
+#include "player/ControlBar.h"
+#include "player/MediaFileCheck.h"
+#include "player/MpvComponent.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString media(const QString &name) {
+    return QStringLiteral(VARNOPI_MEDIA_DIR "/") + name;
+}
+
+// A top-level window that, like the player window, fits itself to the component when it
+// leaves full screen: it notes the component's size at that moment.
+class Host : public QWidget {
+public:
+    QList<QSize> sizesOnLeavingFullScreen;
+
+protected:
+    void changeEvent(QEvent *event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && !isFullScreen()) {
+            if (const auto *component = findChild<MpvComponent *>()) {
+                sizesOnLeavingFullScreen.append(component->size());
+            }
+        }
+    }
+};
+
+// The window holding the component, and what the component reported, with the component's
+// size at each report (the window fits itself to it when a report arrives).
+struct Rig {
+    Host window;
+    QPointer<MpvComponent> component = new MpvComponent(&window);
+    QStringList reports;
+    QList<QSize> sizes;
+    QList<qint64> times; // ms since the rig was made
+    QList<std::int16_t> keys;
+    QElapsedTimer clock;
+
+    explicit Rig(bool show = true) {
+        clock.start();
+        window.resize(640, 480);
+        QObject::connect(component, &MediaComponent::StateChange, component,
+                         [this](std::int32_t oldState, std::int32_t newState) {
+                             reports.append(QStringLiteral("%1>%2").arg(oldState).arg(newState));
+                             sizes.append(component->size());
+                             times.append(clock.elapsed());
+                         });
+        QObject::connect(component, &MediaComponent::KeyPress, component,
+                         [this](std::int16_t code) { keys.append(code); });
+        if (show) {
+            window.show();
+        }
+    }
+
+    QString log() const { return reports.join(QLatin1Char(' ')); }
+
+    // The message the component shows for a file it cannot play, if any.
+    QLabel *message() const {
+        const auto labels = component->findChildren<QLabel *>();
+        for (QLabel *label : labels) {
+            if (label->isVisible() && label->text().startsWith(QStringLiteral("再生できません"))) {
+                return label;
+            }
+        }
+        return nullptr;
+    }
+};
+
+const QSize kVideo(320, 240 + 28);
+const QSize kWidePixels(480, 240 + 28); // 320x240 at a pixel aspect of 3:2
+const QSize kBarOnly(266, 28);
+
+} // namespace
+
+class TestMpvComponent : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fileCheck_data();
+    void fileCheck();
+    void playsToTheEnd_data();
+    void playsToTheEnd();
+    void replaceWhileRunning();
+    void replaceBeforeStart();
+    void advanceFromTheEndReport();
+    void pauseRunStop();
+    void stopPaused();
+    void runAfterTheEndPlaysAgain();
+    void nothingWithoutAFile();
+    void fileWaitsForTheWindow();
+    void unplayable_data();
+    void unplayable();
+    void unplayableReplacingRunning();
+    void keysReachKeyPress_data();
+    void keysReachKeyPress();
+    void fullScreen_data();
+    void fullScreen();
+    void destroyedWhilePlaying_data();
+    void destroyedWhilePlaying();
+
+private:
+    QTemporaryDir m_temp;
+};
+
+void TestMpvComponent::fileCheck_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+
+    QVERIFY(m_temp.isValid());
+    const QString dir = m_temp.path();
+    QVERIFY(
+        QFile::link(media(QStringLiteral("video-silent.mp4")), dir + QStringLiteral("/to-file")));
+    QVERIFY(QFile::link(dir + QStringLiteral("/nowhere"), dir + QStringLiteral("/dangling")));
+    QVERIFY(QFile::link(media(QStringLiteral("directory.mp4")), dir + QStringLiteral("/to-dir")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir + QStringLiteral("/fifo")).constData(), 0600), 0);
+    QFile locked(dir + QStringLiteral("/locked.mp4"));
+    QVERIFY(locked.open(QIODevice::WriteOnly) && locked.write("x") == 1);
+    locked.close();
+    QVERIFY(locked.setPermissions(QFileDevice::Permissions()));
+
+    const QString notAbsolute = QStringLiteral("絶対パスではありません");
+    const QString missing = QStringLiteral("ファイルが見つかりません");
+    const QString notRegular = QStringLiteral("通常のファイルではありません");
+
+    QTest::newRow("media file") << media(QStringLiteral("video-sound.mp4")) << QString();
+    QTest::newRow("symlink to a file") << dir + QStringLiteral("/to-file") << QString();
+    QTest::newRow("relative") << QStringLiteral("video-sound.mp4") << notAbsolute;
+    QTest::newRow("file URL") << QStringLiteral("file://") +
+                                     media(QStringLiteral("video-sound.mp4"))
+                              << notAbsolute;
+    QTest::newRow("http URL") << QStringLiteral("http://127.0.0.1:9/x.mp4") << notAbsolute;
+    QTest::newRow("Qt resource") << QStringLiteral(":/x.mp4") << notAbsolute;
+    QTest::newRow("home shorthand") << QStringLiteral("~/x.mp4") << notAbsolute;
+    QTest::newRow("missing") << dir + QStringLiteral("/missing.mp4") << missing;
+    QTest::newRow("dangling symlink") << dir + QStringLiteral("/dangling") << missing;
+    QTest::newRow("directory") << media(QStringLiteral("directory.mp4")) << notRegular;
+    QTest::newRow("symlink to a directory") << dir + QStringLiteral("/to-dir") << notRegular;
+    QTest::newRow("fifo") << dir + QStringLiteral("/fifo") << notRegular;
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << notRegular;
+    QTest::newRow("zero bytes") << media(QStringLiteral("empty.mp4"))
+                                << QStringLiteral("ファイルが空です");
+    QTest::newRow("unreadable") << dir + QStringLiteral("/locked.mp4")
+                                << QStringLiteral("読み取れません");
+}
+
+void TestMpvComponent::fileCheck() {
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    if (reason == QStringLiteral("読み取れません") && ::geteuid() == 0) {
+        QSKIP("root reads any file");
+    }
+    QCOMPARE(mediaFileProblem(path), reason);
+}
+
+void TestMpvComponent::playsToTheEnd_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("copyAs"); // played from a copy with this name, if set
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("video with sound") << QStringLiteral("video-sound.mp4") << QString() << kVideo;
+    QTest::newRow("video without sound")
+        << QStringLiteral("video-silent.mp4") << QString() << kVideo;
+    QTest::newRow("video, 3:2 pixels")
+        << QStringLiteral("video-pixels-3x2.mp4") << QString() << kWidePixels;
+    QTest::newRow("audio 44.1 kHz") << QStringLiteral("audio-44100.mp3") << QString() << kBarOnly;
+    QTest::newRow("audio 48 kHz") << QStringLiteral("audio-48000.ogg") << QString() << kBarOnly;
+    // Read as options, a command string or a URL, this name would not play this file.
+    QTest::newRow("name like options and shell")
+        << QStringLiteral("video-silent.mp4")
+        << QStringLiteral("--start=0.9 ;$HOME 'q\" %20 日本語 http:x.mp4") << kVideo;
+}
+
+void TestMpvComponent::playsToTheEnd() {
+    QFETCH(QString, file);
+    QFETCH(QString, copyAs);
+    QFETCH(QSize, size);
+
+    QString path = media(file);
+    if (!copyAs.isEmpty()) {
+        QVERIFY(m_temp.isValid());
+        const QString copy = m_temp.filePath(copyAs);
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(path, copy));
+        path = copy;
+    }
+
+    Rig rig;
+    QCOMPARE(rig.component->size(), kBarOnly); // before anything plays
+    QSignalSpy frames(rig.component.data(), &MpvComponent::frameDrawn);
+    const qint64 put = rig.clock.elapsed();
+    rig.component->setFileName(path);
+    QCOMPARE(rig.log(), QString()); // reports are never nested in the call
+
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+    QCOMPARE(rig.sizes.at(0), size); // already fitted when the start is reported
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>0"), 10000);
+    const qint64 played = rig.times.at(1) - rig.times.at(0);
+    qInfo("%s: put to running %lld ms, running to end %lld ms, %lld frames drawn", qPrintable(file),
+          static_cast<long long>(rig.times.at(0) - put), static_cast<long long>(played),
+          static_cast<long long>(frames.count()));
+    // One second of media, played at its own pace (silently without a sound device). With
+    // the null audio output the engine ends sound some 0.4 s early; a file it could not
+    // play would end at once.
+    QVERIFY2(played >= 450 && played < 5000, QByteArray::number(played).constData());
+    QCOMPARE(rig.message(), nullptr);
+    if (size != kBarOnly) {
+        QVERIFY(frames.count() > 0);
+    }
+    QCOMPARE(rig.component->size(), size); // kept after the end for the window to read
+}
+
+void TestMpvComponent::replaceWhileRunning() {
+    Rig rig;
+    rig.component->setFileName(media(QStringLiteral("video-sound.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+    QTest::qWait(300);
+    rig.component->setFileName(media(QStringLiteral("video-pixels-3x2.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>2"), 10000);
+    QCOMPARE(rig.sizes.at(1), kWidePixels);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>2 2>0"), 10000);
+    QTest::qWait(500);
+    QCOMPARE(rig.log(), QStringLiteral("0>2 2>2 2>0")); // one end: the replaced file's is not it
+}
+
+void TestMpvComponent::replaceBeforeStart() {
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    rig.component->setFileName(media(QStringLiteral("video-sound.mp4")));
+    rig.component->setFileName(media(QStringLiteral("video-pixels-3x2.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>0"), 10000);
+    QCOMPARE(rig.sizes.at(0), kWidePixels); // the second file's: the first never started
+    QTest::qWait(500);
+    QCOMPARE(rig.log(), QStringLiteral("0>2 2>0"));
+}
+
+void TestMpvComponent::advanceFromTheEndReport() {
+    // What a continuous run does: the next file is put from inside the handler of the 2>0.
+    Rig rig;
+    const QStringList files{QStringLiteral("video-sound.mp4"), QStringLiteral("audio-48000.ogg"),
+                            QStringLiteral("video-silent.mp4")};
+    qsizetype next = 1;
+    QObject::connect(rig.component, &MediaComponent::StateChange, rig.component,
+                     [&](std::int32_t, std::int32_t newState) {
+                         if (newState == 0 && next < files.size()) {
+                             rig.component->setFileName(media(files.at(next++)));
+                         }
+                     });
+    rig.component->setFileName(media(files.at(0)));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>0 0>2 2>0 0>2 2>0"), 20000);
+    QCOMPARE(rig.sizes.at(2), kBarOnly);
+    QCOMPARE(rig.sizes.at(4), kVideo);
+    qInfo("end to running of the next: %lld ms, %lld ms",
+          static_cast<long long>(rig.times.at(2) - rig.times.at(1)),
+          static_cast<long long>(rig.times.at(4) - rig.times.at(3)));
+}
+
+void TestMpvComponent::pauseRunStop() {
+    Rig rig;
+    rig.component->setFileName(media(QStringLiteral("video-sound.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+    rig.component->pause();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1"), 5000);
+    QTest::qWait(1500); // longer than the file: paused means it does not end
+    QCOMPARE(rig.log(), QStringLiteral("0>2 2>1"));
+    rig.component->run();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1 1>2"), 5000);
+    rig.component->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1 1>2 2>0"), 5000);
+    QTest::qWait(1500);
+    QCOMPARE(rig.log(), QStringLiteral("0>2 2>1 1>2 2>0")); // no second end at the file's end
+}
+
+void TestMpvComponent::stopPaused() {
+    Rig rig;
+    rig.component->setFileName(media(QStringLiteral("video-silent.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+    rig.component->pause();
+    rig.component->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1 1>0"), 5000);
+    // The engine's pause must not stick to the next file.
+    rig.component->setFileName(media(QStringLiteral("video-silent.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1 1>0 0>2 2>0"), 10000);
+}
+
+void TestMpvComponent::runAfterTheEndPlaysAgain() {
+    Rig rig;
+    rig.component->setFileName(media(QStringLiteral("audio-44100.mp3")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>0"), 10000);
+    rig.component->run();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>0 0>2 2>0"), 10000);
+}
+
+void TestMpvComponent::nothingWithoutAFile() {
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    rig.component->setFullScreenMode(true);
+    rig.component->setFileName(QString());
+    rig.component->pause();
+    rig.component->run();
+    rig.component->stop();
+    rig.component->run();
+    QTest::qWait(500);
+    QCOMPARE(rig.log(), QString());
+    QVERIFY(!rig.window.isFullScreen());
+    QCOMPARE(rig.component->size(), kBarOnly);
+}
+
+void TestMpvComponent::fileWaitsForTheWindow() {
+    // The engine cannot load before the GL context exists, which needs the window shown.
+    Rig rig(false);
+    rig.component->setFileName(media(QStringLiteral("video-silent.mp4")));
+    QTest::qWait(300);
+    QCOMPARE(rig.log(), QString());
+    rig.window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+    QCOMPARE(rig.sizes.at(0), kVideo);
+}
+
+void TestMpvComponent::unplayable_data() {
+    QTest::addColumn<QString>("file");
+    // If set, the test writes the file with this text: %1 is an http:// address on a port
+    // that must see no connection, %2 a local media file that must not play.
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("reason");
+
+    const QString unknownFormat = QStringLiteral("形式を認識できません"); // the engine's refusal
+    const QString m3u = QStringLiteral("#EXTM3U\n%1\n%2\n");
+    QTest::newRow("missing") << media(QStringLiteral("no-such-file.mp4")) << QString()
+                             << QStringLiteral("ファイルが見つかりません");
+    QTest::newRow("directory") << media(QStringLiteral("directory.mp4")) << QString()
+                               << QStringLiteral("通常のファイルではありません");
+    QTest::newRow("zero bytes") << media(QStringLiteral("empty.mp4")) << QString()
+                                << QStringLiteral("ファイルが空です");
+    QTest::newRow("relative name") << QStringLiteral("video-sound.mp4") << QString()
+                                   << QStringLiteral("絶対パスではありません");
+    QTest::newRow("text") << media(QStringLiteral("text.txt")) << QString() << unknownFormat;
+    QTest::newRow("m3u playlist") << QStringLiteral("playlist.m3u") << m3u << unknownFormat;
+    QTest::newRow("playlist named .mp4") << QStringLiteral("playlist.mp4") << m3u << unknownFormat;
+    QTest::newRow("pls playlist") << QStringLiteral("playlist.pls")
+                                  << QStringLiteral(
+                                         "[playlist]\nFile1=%1\nFile2=%2\nNumberOfEntries=2\n")
+                                  << unknownFormat;
+    QTest::newRow("edit list") << QStringLiteral("timeline.edl")
+                               << QStringLiteral("# mpv EDL v0\n%2\n%1\n") << unknownFormat;
+}
+
+void TestMpvComponent::unplayable() {
+    QFETCH(QString, file);
+    QFETCH(QString, content);
+    QFETCH(QString, reason);
+
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    QString path = file;
+    if (!content.isEmpty()) {
+        QVERIFY(m_temp.isValid());
+        path = m_temp.filePath(file);
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QString address = QStringLiteral("http://127.0.0.1:%1/x").arg(listener.serverPort());
+        written.write(content.arg(address, media(QStringLiteral("video-sound.mp4"))).toUtf8());
+    }
+
+    Rig rig;
+    rig.component->setFileName(path);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>0"), 10000);
+
+    QLabel *message = rig.message();
+    QVERIFY(message != nullptr);
+    QVERIFY2(message->text().contains(QFileInfo(path).fileName()), qPrintable(message->text()));
+    QVERIFY2(message->text().endsWith(reason), qPrintable(message->text()));
+    // The component grew to show it, above its bar.
+    QCOMPARE(rig.sizes.at(0), rig.component->size());
+    QVERIFY(message->height() >= message->sizeHint().height());
+    QCOMPARE(message->geometry().bottom() + 1 + 28, rig.component->height());
+
+    QTest::qWait(1500); // time enough to fetch the address or play the local entry
+    QCOMPARE(rig.log(), QStringLiteral("0>2 2>0"));
+    QVERIFY(!listener.hasPendingConnections());
+}
+
+void TestMpvComponent::unplayableReplacingRunning() {
+    Rig rig;
+    rig.component->setFileName(media(QStringLiteral("video-sound.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+    rig.component->setFileName(media(QStringLiteral("text.txt")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>2 2>0"), 10000);
+    QTest::qWait(1200); // the replaced file would have ended by now
+    QCOMPARE(rig.log(), QStringLiteral("0>2 2>2 2>0"));
+    QVERIFY(rig.message() != nullptr);
+
+    rig.component->setFileName(media(QStringLiteral("video-silent.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>2 2>0 0>2"), 10000);
+    QCOMPARE(rig.message(), nullptr);
+    QCOMPARE(rig.sizes.at(3), kVideo);
+}
+
+void TestMpvComponent::keysReachKeyPress_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<std::int16_t>>("codes");
+
+    QTest::newRow("navigation keys") << QStringLiteral("123") << QList<std::int16_t>{49, 50, 51};
+    QTest::newRow("letter and space") << QStringLiteral("a ") << QList<std::int16_t>{97, 32};
+    QTest::newRow("kana") << QStringLiteral("あ") << QList<std::int16_t>{0x3042};
+    // Outside the BMP: two UTF-16 units, each as a signed 16-bit code.
+    QTest::newRow("surrogate pair") << QStringLiteral("\U0001F600")
+                                    << QList<std::int16_t>{static_cast<std::int16_t>(0xD83D),
+                                                           static_cast<std::int16_t>(0xDE00)};
+}
+
+void TestMpvComponent::keysReachKeyPress() {
+    QFETCH(QString, text);
+    QFETCH(QList<std::int16_t>, codes);
+
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    // A click anywhere in it gives the component the focus; nothing inside it takes the keys.
+    const QPoint spot(rig.component->width() - 8, 14); // on the time display
+    QTest::mouseClick(rig.component->childAt(spot), Qt::LeftButton, {},
+                      rig.component->childAt(spot)->mapFrom(rig.component, spot));
+    QTRY_COMPARE(QApplication::focusWidget(), rig.component.data());
+    const auto inner = rig.component->findChildren<QWidget *>();
+    for (const QWidget *child : inner) {
+        QCOMPARE(child->focusPolicy(), Qt::NoFocus);
+    }
+
+    // One key event per character, as typed; a character outside the BMP is one event too.
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype units = text.at(at).isHighSurrogate() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, rig.window.focusWidget(), Qt::Key_unknown,
+                            text.mid(at, units), Qt::NoModifier);
+        at += units;
+    }
+    QCOMPARE(rig.keys, codes);
+    QCOMPARE(rig.log(), QString());
+}
+
+void TestMpvComponent::fullScreen_data() {
+    QTest::addColumn<bool>("beforeThePut");
+    QTest::newRow("mode put, then run") << false;
+    QTest::newRow("mode put, then the next start") << true;
+}
+
+void TestMpvComponent::fullScreen() {
+    QFETCH(bool, beforeThePut);
+
+    Rig rig;
+    rig.window.setFixedSize(kVideo); // like the player window
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    QSignalSpy frames(rig.component.data(), &MpvComponent::frameDrawn);
+    rig.component->setFocus();
+    if (beforeThePut) {
+        rig.component->setFullScreenMode(true);
+    }
+    rig.component->setFileName(media(QStringLiteral("video-silent.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+    if (!beforeThePut) {
+        QVERIFY(!rig.window.isFullScreen()); // the mode alone does nothing visible yet
+        rig.component->pause();
+        rig.component->setFullScreenMode(true);
+        QVERIFY(!rig.window.isFullScreen());
+        rig.component->run();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(rig.window.isFullScreen(), 5000);
+    const QSize screen = rig.window.screen()->size();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window.size(), screen, 5000);
+    QTRY_COMPARE(rig.component->geometry(), rig.window.rect()); // the picture fills it
+    QVERIFY(!rig.component->findChild<ControlBar *>()->isVisible());
+    const qsizetype framesBefore = frames.count();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > framesBefore, 5000); // and is still drawn
+
+    rig.window.sizesOnLeavingFullScreen.clear();
+    QTest::keyClick(rig.component.data(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.window.isFullScreen(), 5000);
+    QCOMPARE(rig.component->size(), kVideo);
+    QVERIFY(rig.component->findChild<ControlBar *>()->isVisible());
+    // Already back at its size when the window refits itself on leaving full screen.
+    QVERIFY(!rig.window.sizesOnLeavingFullScreen.isEmpty());
+    QCOMPARE(rig.window.sizesOnLeavingFullScreen.constFirst(), kVideo);
+    QCOMPARE(rig.keys, QList<std::int16_t>()); // Esc only left full screen
+
+    // Esc also ended the mode: running again stays in the window.
+    rig.component->run();
+    QTest::qWait(300);
+    QVERIFY(!rig.window.isFullScreen());
+    const QString expected = beforeThePut ? QStringLiteral("0>2") : QStringLiteral("0>2 2>1 1>2");
+    QCOMPARE(rig.log().left(expected.size()), expected);
+}
+
+void TestMpvComponent::destroyedWhilePlaying_data() {
+    QTest::addColumn<QString>("when");
+    QTest::newRow("loading") << QStringLiteral("loading");
+    QTest::newRow("running") << QStringLiteral("running");
+    QTest::newRow("paused") << QStringLiteral("paused");
+    QTest::newRow("with the window") << QStringLiteral("window");
+}
+
+void TestMpvComponent::destroyedWhilePlaying() {
+    QFETCH(QString, when);
+
+    auto rig = std::make_unique<Rig>();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig->window));
+    QStringList delivered;
+    QObject::connect(rig->component, &MediaComponent::StateChange, &rig->window,
+                     [&delivered](std::int32_t o, std::int32_t n) {
+                         delivered.append(QStringLiteral("%1>%2").arg(o).arg(n));
+                     });
+    rig->component->setFileName(media(QStringLiteral("video-sound.mp4")));
+    if (when != QStringLiteral("loading")) {
+        QTRY_COMPARE_WITH_TIMEOUT(rig->log(), QStringLiteral("0>2"), 10000);
+    }
+    if (when == QStringLiteral("paused")) {
+        rig->component->pause(); // its report is queued when the component goes
+    }
+    const QStringList before = delivered;
+    if (when == QStringLiteral("window")) {
+        rig.reset();
+    } else {
+        delete rig->component.data();
+    }
+    QTest::qWait(300);
+    QCOMPARE(delivered, before); // nothing reported from the teardown
+}
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    // The engine refuses to start under a locale whose decimal point is not '.'.
+    std::setlocale(LC_NUMERIC, "C");
+    TestMpvComponent test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mpvcomponent.moc"

@@ -1,0 +1,131 @@
+// Continuous play and key navigation through the real windows and the real engine.
+#include "app/Varnopi.h"
+#include "player/MediaComponent.h"
+#include "playlist/Form1.h"
+#include "playlist/PlaylistBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <clocale>
+
+namespace {
+
+QString media(const char *name) { return QStringLiteral(VARNOPI_MEDIA_DIR "/") + QLatin1String(name); }
+
+const QString ended = QStringLiteral("再生終了");
+const QString playing = QStringLiteral("を再生中");
+
+struct Program {
+    Form1 form1{varnopi::engineComponentFactory()};
+    QStringList started; // Label1 at each report of running, i.e. what the user saw start
+
+    explicit Program(const QStringList &entries)
+    {
+        form1.show();
+        form1.List1_OLEDragDrop(entries);
+        form1.player(); // made now so that every report is seen
+        QObject::connect(&component(), &MediaComponent::StateChange, &form1,
+                         [this](std::int32_t, std::int32_t newState) {
+                             if (newState == MediaComponent::Running) {
+                                 started.append(form1.Label1->text());
+                             }
+                         });
+    }
+
+    MediaComponent &component() { return form1.player().ActiveMovie1(); }
+    QString label() const { return form1.Label1->text(); }
+    bool armed() { return form1.player().sequencer().keyArmed() == 1; }
+};
+
+} // namespace
+
+class RunTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void runPlaysToTheEndPastAnUnplayableEntry();
+    void keysMoveThroughTheList();
+    void stopClosesTheRun();
+};
+
+void RunTest::runPlaysToTheEndPastAnUnplayableEntry()
+{
+    const QStringList entries{media("video-sound.mp4"), media("text.txt"), media("audio-48000.ogg"),
+                              media("video-silent.mp4")};
+    Program program(entries);
+    program.form1.List1->setCurrentRow(0);
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
+    QCOMPARE(program.form1.Command1->text(), QStringLiteral("停止"));
+    QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 20000);
+    const qint64 elapsed = clock.elapsed();
+
+    QStringList expected;
+    for (const QString &entry : entries) {
+        expected.append(entry + playing);
+    }
+    QCOMPARE(program.started, expected);
+    QVERIFY(program.form1.Command2->isEnabled());
+    QCOMPARE(program.form1.Command1->text(), QStringLiteral("連続再生"));
+    // Three one-second clips; the unplayable one costs next to nothing.
+    QVERIFY2(elapsed > 2800 && elapsed < 8000, qPrintable(QString::number(elapsed)));
+    qInfo("run of 3 s of media took %lld ms", elapsed);
+}
+
+void RunTest::keysMoveThroughTheList()
+{
+    Program program({media("video-sound.mp4"), media("video-silent.mp4"), media("audio-44100.mp3")});
+    program.form1.List1->setCurrentRow(0);
+    program.form1.List1_DblClick();
+    QTRY_VERIFY(program.armed());
+    program.component().setFocus();
+
+    QTest::keyClick(&program.component(), '3');
+    QCOMPARE(program.form1.List1->currentRow(), 1);
+    QTRY_COMPARE(program.started.size(), 2);
+    QCOMPARE(program.started.last(), media("video-silent.mp4") + playing);
+
+    QTRY_VERIFY(program.armed());
+    QTest::keyClick(&program.component(), '3');
+    QTRY_COMPARE(program.started.size(), 3);
+    QCOMPARE(program.form1.List1->currentRow(), 2);
+
+    QTRY_VERIFY(program.armed());
+    QTest::keyClick(&program.component(), '1');
+    QTRY_COMPARE(program.started.size(), 4);
+    QCOMPARE(program.started.last(), media("video-silent.mp4") + playing);
+
+    // A single playback: its end closes it.
+    QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 5000);
+    QVERIFY(program.form1.Command2->isEnabled());
+}
+
+void RunTest::stopClosesTheRun()
+{
+    Program program({media("video-sound.mp4"), media("video-silent.mp4"), media("audio-44100.mp3")});
+    program.form1.List1->setCurrentRow(0);
+    program.form1.Command1_Click();
+    QTRY_COMPARE(program.started.size(), 1);
+
+    QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
+    QCOMPARE(program.form1.Command1->text(), QStringLiteral("連続再生"));
+    QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 3000);
+    QVERIFY(program.form1.Command2->isEnabled());
+    QTest::qWait(1500); // nothing else starts
+    QCOMPARE(program.started.size(), 1);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    varnopi::prepareApplication(app);
+    RunTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_run.moc"
