@@ -10,8 +10,8 @@ namespace varnopi {
 
 void prepareApplication(QApplication &app) {
     app.setApplicationName(QStringLiteral("Varnopi"));
-    app.setApplicationDisplayName(QStringLiteral("Varnopi"));
     app.setApplicationVersion(QStringLiteral("0.01"));
+    // No display name: Qt would append it to every window title, the player's blank one too.
     app.setDesktopFileName(QStringLiteral("varnopi"));
     app.setQuitOnLastWindowClosed(false); // the playlist window's close ends the program
     // QApplication adopts the user's locale; the engine refuses to start unless numbers are
