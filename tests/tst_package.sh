@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree, checks what it declares and ships, unpacks it
+# into a scratch root and starts the installed program once.
+# Usage: tst_package.sh <build dir> <scratch dir>
+set -euo pipefail
+build=$1
+scratch=$2
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cpack --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log" >&2; fail "cpack"; }
+debs=("$scratch"/varnopi_0.01_*.deb)
+[ -f "${debs[0]}" ] || fail "no varnopi_0.01_<arch>.deb in $scratch"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = varnopi ] || fail "Package: $(field Package)"
+[ "$(field Version)" = 0.01 ] || fail "Version: $(field Version)"
+[ "$(field Section)" = video ] || fail "Section: $(field Section)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+
+# Package names without versions, one alternative group a line.
+names() { field "$1" | tr ',' '\n' | sed 's/ *([^)]*)//g; s/^ *//; s/ *$//'; }
+depends=$(names Depends)
+for needed in libc6 libmpv2 libqt6gui6 libqt6widgets6 libqt6openglwidgets6 \
+    'fonts-ipafont-gothic | fonts-japanese-gothic'; do
+    grep -qxF -- "$needed" <<<"$depends" || fail "Depends lacks '$needed': $depends"
+done
+[ "$(names Recommends)" = qt6-wayland ] || fail "Recommends: $(field Recommends)"
+# Helpers the program never runs, whoever else recommends them.
+declared=$(for f in Depends Recommends Suggests; do names "$f"; done | tr '|' '\n' | sed 's/^ *//; s/ *$//')
+for helper in yt-dlp youtube-dl mpv; do
+    grep -qxF -- "$helper" <<<"$declared" && fail "the package asks for $helper"
+done
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+desktop=$root/usr/share/applications/varnopi.desktop
+metainfo=$root/usr/share/metainfo/io.github.varnopi.Varnopi.metainfo.xml
+for f in usr/bin/varnopi usr/share/icons/hicolor/32x32/apps/varnopi.png; do
+    [ -f "$root/$f" ] || fail "$f not in the package"
+done
+desktop-file-validate "$desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$metainfo" || fail "metainfo"
+[ "$(sed -n 's/^Exec=//p' "$desktop")" = varnopi ] || fail "Exec= is not the installed program"
+[ "$(sed -n 's/^Icon=//p' "$desktop")" = varnopi ] || fail "Icon= is not the installed icon"
+# Nothing may lead back into the build tree.
+dynamic=$(readelf -d "$root/usr/bin/varnopi")
+grep -E 'RPATH|RUNPATH' <<<"$dynamic" && fail "installed program has a run path"
+
+# The installed program, started as a user would, must come up and stay up. Offscreen: the
+# point is the installed binary and its libraries, not the window system.
+log=$scratch/varnopi.log
+QT_QPA_PLATFORM=offscreen "$root/usr/bin/varnopi" >"$log" 2>&1 &
+pid=$!
+sleep 1
+if ! kill -0 "$pid" 2>/dev/null; then
+    status=0
+    wait "$pid" || status=$?
+    cat "$log" >&2
+    fail "installed program ended within a second (status $status)"
+fi
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq $((128 + 15)) ] || { cat "$log" >&2; fail "ended with status $status, not by SIGTERM"; }
+echo "PASS: $(basename "$deb")"
