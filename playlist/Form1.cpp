@@ -42,7 +42,9 @@ public:
 } // namespace
 
 // The icon lives in a static library, whose resources are not registered by themselves.
-static void initIcon() { Q_INIT_RESOURCE(varnopi); }
+static void initIcon() {
+    Q_INIT_RESOURCE(varnopi);
+}
 
 Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     : QWidget(parent)
@@ -185,7 +187,10 @@ void Form1::Form_Unload() {
 }
 
 std::int16_t Form1::selectedPosition() const {
-    return int16::narrow(List1->currentRow());
+    // The selection, not the current item: assistive tools select entries without moving the
+    // current one, and the user's clicks keep the two together.
+    const QModelIndexList selected = List1->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? std::int16_t{-1} : int16::narrow(selected.first().row());
 }
 
 void Form1::setSelectedPosition(std::int16_t position) {
