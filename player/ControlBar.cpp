@@ -94,10 +94,17 @@ ControlBar::ControlBar(QWidget *parent)
 
     connect(m_playPause, &QToolButton::clicked, this, &ControlBar::playPauseClicked);
     connect(m_stop, &QToolButton::clicked, this, &ControlBar::stopClicked);
-    // A drag seeks once, on release; wheel and other moves seek as they happen.
-    connect(m_slider, &QSlider::sliderReleased, this, &ControlBar::requestSeek);
+    // A click seeks at once (the slider jumps before it counts as pressed), a drag once on
+    // release, the wheel as it turns; positions from the engine never do.
     connect(m_slider, &QSlider::valueChanged, this, [this] {
         if (!m_settingPosition && !m_slider->isSliderDown()) {
+            requestSeek();
+        }
+    });
+    connect(m_slider, &QSlider::sliderPressed, this,
+            [this] { m_valueAtPress = m_slider->value(); });
+    connect(m_slider, &QSlider::sliderReleased, this, [this] {
+        if (m_slider->value() != m_valueAtPress) {
             requestSeek();
         }
     });
@@ -125,7 +132,6 @@ void ControlBar::setDuration(double seconds) {
 }
 
 void ControlBar::setPaused(bool paused) {
-    m_paused = paused;
     // The button shows what a click will do; its name stays fixed so it can be found.
     const QString action = paused ? QStringLiteral("再生") : QStringLiteral("一時停止");
     m_playPause->setIcon(

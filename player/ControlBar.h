@@ -35,6 +35,6 @@ private:
     QLabel *m_time = nullptr;
     double m_position = 0.0;
     double m_duration = 0.0;
-    bool m_paused = true;
     bool m_settingPosition = false;
+    int m_valueAtPress = 0;
 };

@@ -32,7 +32,7 @@ constexpr std::array kOptions{
     Option{"save-position-on-quit", "no"},
     Option{"autoload-files", "no"},
     // Playlists and directories would otherwise be expanded, http:// entries included.
-    
+    Option{"access-references", "no"},
     Option{"load-unsafe-playlists", "no"},
     // Without it an audio file fails to load on a machine with no sound device.
     Option{"audio-fallback-to-null", "yes"},
@@ -107,10 +107,6 @@ void MpvEngine::getInt64(std::uint64_t replyId, const char *name) {
 
 void MpvEngine::observeDouble(std::uint64_t replyId, const char *name) {
     check(mpv_observe_property(m_handle, replyId, name, MPV_FORMAT_DOUBLE), name);
-}
-
-void MpvEngine::observeFlag(std::uint64_t replyId, const char *name) {
-    check(mpv_observe_property(m_handle, replyId, name, MPV_FORMAT_FLAG), name);
 }
 
 void MpvEngine::check(int result, const char *what) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 #include <mpv/client.h>
 
@@ -33,7 +34,6 @@ public:
     void setFlag(const char *name, bool value);
     void getInt64(std::uint64_t replyId, const char *name);
     void observeDouble(std::uint64_t replyId, const char *name);
-    void observeFlag(std::uint64_t replyId, const char *name);
 
 private:
     static void wakeup(void *self);

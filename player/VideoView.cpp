@@ -22,10 +22,8 @@ VideoView::~VideoView() {
 }
 
 void VideoView::initializeGL() {
-    // Called again if the GL context is ever recreated; the old render context went with
-    // the old GL context (aboutToBeDestroyed).
-    releaseRenderContext();
-
+    // Called again if the GL context is ever recreated; the render context of the old one was
+    // freed on its aboutToBeDestroyed. (Freeing here would make the wrong context current.)
     mpv_opengl_init_params glInit{&VideoView::procAddress, nullptr};
     char apiType[] = MPV_RENDER_API_TYPE_OPENGL;
     mpv_render_param params[]{

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void keysReachKeyPress();
     void fullScreen_data();
     void fullScreen();
+    void barClickJumps();
     void destroyedWhilePlaying_data();
     void destroyedWhilePlaying();
 
@@ -216,9 +218,9 @@ void TestMpvComponent::playsToTheEnd() {
     qInfo("%s: put to running %lld ms, running to end %lld ms, %lld frames drawn", qPrintable(file),
           static_cast<long long>(rig.times.at(0) - put), static_cast<long long>(played),
           static_cast<long long>(frames.count()));
-    // One second of media, played at its own pace (silently without a sound device). With
-    // the null audio output the engine ends sound some 0.4 s early; a file it could not
-    // play would end at once.
+    // One second of media, played at its own pace (silently without a sound device). The
+    // engine reports the end of sound while its last ~0.4 s still drain (the next file waits
+    // for them); a file it could not play would end at once.
     QVERIFY2(played >= 450 && played < 5000, QByteArray::number(played).constData());
     QCOMPARE(rig.message(), nullptr);
     if (size != kBarOnly) {
@@ -431,12 +433,13 @@ void TestMpvComponent::keysReachKeyPress() {
     QFETCH(QList<std::int16_t>, codes);
 
     Rig rig;
-    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    // Exposed, not necessarily active: other tests may share the display and its focus.
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
     // A click anywhere in it gives the component the focus; nothing inside it takes the keys.
     const QPoint spot(rig.component->width() - 8, 14); // on the time display
     QTest::mouseClick(rig.component->childAt(spot), Qt::LeftButton, {},
                       rig.component->childAt(spot)->mapFrom(rig.component, spot));
-    QTRY_COMPARE(QApplication::focusWidget(), rig.component.data());
+    QCOMPARE(rig.window.focusWidget(), rig.component.data());
     const auto inner = rig.component->findChildren<QWidget *>();
     for (const QWidget *child : inner) {
         QCOMPARE(child->focusPolicy(), Qt::NoFocus);
@@ -464,7 +467,7 @@ void TestMpvComponent::fullScreen() {
 
     Rig rig;
     rig.window.setFixedSize(kVideo); // like the player window
-    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
     QSignalSpy frames(rig.component.data(), &MpvComponent::frameDrawn);
     rig.component->setFocus();
     if (beforeThePut) {
@@ -503,6 +506,39 @@ void TestMpvComponent::fullScreen() {
     QVERIFY(!rig.window.isFullScreen());
     const QString expected = beforeThePut ? QStringLiteral("0>2") : QStringLiteral("0>2 2>1 1>2");
     QCOMPARE(rig.log().left(expected.size()), expected);
+}
+
+void TestMpvComponent::barClickJumps() {
+    ControlBar bar;
+    bar.resize(kBarOnly);
+    bar.setDuration(10.0);
+    bar.setPosition(1.0);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QSignalSpy seeks(&bar, &ControlBar::seekRequested);
+    auto *slider = bar.findChild<QSlider *>();
+    QVERIFY(slider != nullptr);
+
+    // A click three quarters along the groove goes there, not a page step towards it.
+    const QPoint threeQuarters(slider->width() * 3 / 4, slider->height() / 2);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, threeQuarters);
+    QCOMPARE(seeks.count(), 1);
+    const double target = seeks.at(0).at(0).toDouble();
+    QVERIFY2(target > 6.5 && target < 8.5, QByteArray::number(target).constData());
+
+    // A drag seeks once, where it is let go.
+    QTest::mousePress(slider, Qt::LeftButton, {}, threeQuarters);
+    QTest::mouseMove(slider, QPoint(slider->width() / 4, slider->height() / 2));
+    QTest::mouseRelease(slider, Qt::LeftButton, {},
+                        QPoint(slider->width() / 4, slider->height() / 2));
+    QCOMPARE(seeks.count(), 2);
+    const double dragged = seeks.at(1).at(0).toDouble();
+    QVERIFY2(dragged > 1.5 && dragged < 3.5, QByteArray::number(dragged).constData());
+
+    // The engine's position moving the slider is no request to seek.
+    bar.setPosition(2.0);
+    bar.setDuration(20.0);
+    QCOMPARE(seeks.count(), 2);
 }
 
 void TestMpvComponent::destroyedWhilePlaying_data() {
