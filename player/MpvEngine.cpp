@@ -31,6 +31,11 @@ constexpr std::array kOptions{
     Option{"resume-playback", "no"},
     Option{"save-position-on-quit", "no"},
     Option{"autoload-files", "no"},
+    // A dropped file is the only file opened: no subtitles, sound tracks or cover pictures
+    // picked up from beside it.
+    Option{"sub-auto", "no"},
+    Option{"audio-file-auto", "no"},
+    Option{"cover-art-auto", "no"},
     // Playlists and directories would otherwise be expanded, http:// entries included.
     Option{"access-references", "no"},
     Option{"load-unsafe-playlists", "no"},

@@ -15,8 +15,7 @@
 
 #include <cstdio>
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     varnopi::prepareApplication(app);
     const QStringList args = app.arguments().mid(1);
@@ -46,8 +45,8 @@ int main(int argc, char *argv[])
                 closeNow();
                 return;
             }
-            QObject::connect(&form1.player().ActiveMovie1(), &MediaComponent::StateChange,
-                             &form1, [closeNow](std::int32_t, std::int32_t newState) {
+            QObject::connect(&form1.player().ActiveMovie1(), &MediaComponent::StateChange, &form1,
+                             [closeNow](std::int32_t, std::int32_t newState) {
                                  if (newState == MediaComponent::Running) {
                                      QTimer::singleShot(200, closeNow);
                                  }

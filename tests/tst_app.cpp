@@ -10,8 +10,7 @@ private Q_SLOTS:
     void closingEndsTheProgram();
 };
 
-void AppTest::closingEndsTheProgram_data()
-{
+void AppTest::closingEndsTheProgram_data() {
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("file");
     const QString media = QStringLiteral(VARNOPI_MEDIA_DIR);
@@ -21,8 +20,7 @@ void AppTest::closingEndsTheProgram_data()
     QTest::newRow("during audio playback") << "play" << media + "/audio-48000.ogg";
 }
 
-void AppTest::closingEndsTheProgram()
-{
+void AppTest::closingEndsTheProgram() {
     QFETCH(QString, scenario);
     QFETCH(QString, file);
 
@@ -35,7 +33,8 @@ void AppTest::closingEndsTheProgram()
 
     QElapsedTimer sinceClose;
     sinceClose.start();
-    QVERIFY(host.waitForFinished(5000));
+    // waitForFinished() is false for a process that has already ended.
+    QVERIFY(host.state() == QProcess::NotRunning || host.waitForFinished(5000));
     QVERIFY2(sinceClose.elapsed() < 2000, qPrintable(QString::number(sinceClose.elapsed())));
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
     QCOMPARE(host.exitCode(), 0);

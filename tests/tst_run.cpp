@@ -14,7 +14,9 @@
 
 namespace {
 
-QString media(const char *name) { return QStringLiteral(VARNOPI_MEDIA_DIR "/") + QLatin1String(name); }
+QString media(const char *name) {
+    return QStringLiteral(VARNOPI_MEDIA_DIR "/") + QLatin1String(name);
+}
 
 const QString ended = QStringLiteral("再生終了");
 const QString playing = QStringLiteral("を再生中");
@@ -23,8 +25,7 @@ struct Program {
     Form1 form1{varnopi::engineComponentFactory()};
     QStringList started; // Label1 at each report of running, i.e. what the user saw start
 
-    explicit Program(const QStringList &entries)
-    {
+    explicit Program(const QStringList &entries) {
         form1.show();
         form1.List1_OLEDragDrop(entries);
         form1.player(); // made now so that every report is seen
@@ -51,8 +52,7 @@ private Q_SLOTS:
     void stopClosesTheRun();
 };
 
-void RunTest::runPlaysToTheEndPastAnUnplayableEntry()
-{
+void RunTest::runPlaysToTheEndPastAnUnplayableEntry() {
     const QStringList entries{media("video-sound.mp4"), media("text.txt"), media("audio-48000.ogg"),
                               media("video-silent.mp4")};
     Program program(entries);
@@ -77,9 +77,9 @@ void RunTest::runPlaysToTheEndPastAnUnplayableEntry()
     qInfo("run of 3 s of media took %lld ms", elapsed);
 }
 
-void RunTest::keysMoveThroughTheList()
-{
-    Program program({media("video-sound.mp4"), media("video-silent.mp4"), media("audio-44100.mp3")});
+void RunTest::keysMoveThroughTheList() {
+    Program program(
+        {media("video-sound.mp4"), media("video-silent.mp4"), media("audio-44100.mp3")});
     program.form1.List1->setCurrentRow(0);
     program.form1.List1_DblClick();
     QTRY_VERIFY(program.armed());
@@ -105,9 +105,9 @@ void RunTest::keysMoveThroughTheList()
     QVERIFY(program.form1.Command2->isEnabled());
 }
 
-void RunTest::stopClosesTheRun()
-{
-    Program program({media("video-sound.mp4"), media("video-silent.mp4"), media("audio-44100.mp3")});
+void RunTest::stopClosesTheRun() {
+    Program program(
+        {media("video-sound.mp4"), media("video-silent.mp4"), media("audio-44100.mp3")});
     program.form1.List1->setCurrentRow(0);
     program.form1.Command1_Click();
     QTRY_COMPARE(program.started.size(), 1);
@@ -120,8 +120,7 @@ void RunTest::stopClosesTheRun()
     QCOMPARE(program.started.size(), 1);
 }
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     varnopi::prepareApplication(app);
     RunTest test;

@@ -5,8 +5,8 @@
 set -euo pipefail
 what=${1:-run}
 
-run_pkgs=(build-essential cmake pkg-config qt6-base-dev libmpv-dev libgl-dev
-  qt6-qpa-plugins libgl1-mesa-dri fonts-ipafont-gothic)
+run_pkgs=(build-essential cmake pkg-config qt6-base-dev libqt6opengl6-dev libmpv-dev libgl-dev
+  libgl1-mesa-dri fonts-ipafont-gothic)
 test_pkgs=(xvfb xauth x11-utils xdotool openbox imagemagick ffmpeg desktop-file-utils appstream clang-format
   dpkg-dev dbus-daemon at-spi2-core python3-pyatspi weston qt6-wayland)
 bench_pkgs=(mpv xvfb xauth ffmpeg)
