@@ -1,14 +1,17 @@
 #include "player/Form2.h"
 
 #include "player/MediaComponent.h"
+#include "player/TaskbarHint.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
 Form2::Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent)
-    : QWidget(nullptr,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    // A normal window with a close box only, kept out of the task bar by a hint: window managers
+    // refuse full screen to tool windows.
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint)
     , sequencer_(playlist) {
     // An empty title makes Qt show the program's name instead; a blank one keeps the bar empty.
     setWindowTitle(QStringLiteral(" "));
@@ -55,6 +58,11 @@ void Form2::keepOnScreen() {
     frame.moveLeft(std::max(frame.left(), available.left()));
     frame.moveTop(std::max(frame.top(), available.top()));
     move(frame.topLeft());
+}
+
+void Form2::showEvent(QShowEvent *event) {
+    keepOutOfTaskbar(*this); // before the window is mapped, where the hint is read
+    QWidget::showEvent(event);
 }
 
 void Form2::closeEvent(QCloseEvent *event) {

@@ -27,6 +27,7 @@ public:
     static constexpr QSize designClientSize{268, 29};
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 

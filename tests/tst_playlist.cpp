@@ -244,7 +244,7 @@ void PlaylistTest::saiseiStepsInOrder() {
     QVERIFY(checked);
     QCOMPARE(w.fake->played, QStringList{w.path(1)});
     QVERIFY(w.form1.player().isWindow());
-    QVERIFY(w.form1.player().windowFlags().testFlag(Qt::Tool));
+    QVERIFY(!w.form1.player().windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(w.form1.player().windowTitle().trimmed().isEmpty());
     QVERIFY(w.form1.player().windowIcon().isNull());
     QVERIFY(!w.form1.windowIcon().isNull());

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <clocale>
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void runPlaysToTheEndPastAnUnplayableEntry();
     void keysMoveThroughTheList();
     void stopClosesTheRun();
+    void fullScreenChosenBeforePlaybackFillsTheScreen();
 };
 
 void RunTest::runPlaysToTheEndPastAnUnplayableEntry() {
@@ -118,6 +121,30 @@ void RunTest::stopClosesTheRun() {
     QVERIFY(program.form1.Command2->isEnabled());
     QTest::qWait(1500); // nothing else starts
     QCOMPARE(program.started.size(), 1);
+}
+
+void RunTest::fullScreenChosenBeforePlaybackFillsTheScreen() {
+    Program program({media("video-sound.mp4")});
+    program.form1.List1->setCurrentRow(0);
+    QTest::mouseClick(program.form1.Command3, Qt::LeftButton);
+    program.form1.List1_DblClick();
+    Form2 &player = program.form1.player();
+    const QSize screen = player.screen()->geometry().size();
+    // The window manager must grant it: it refuses full screen to some kinds of window.
+    QTRY_COMPARE_WITH_TIMEOUT(player.frameGeometry().size(), screen, 5000);
+    QCOMPARE(program.component().size(), screen);
+
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(player.winId()),
+                                          QStringLiteral("_NET_WM_STATE")});
+    QVERIFY(xprop.waitForFinished(5000));
+    const QByteArray state = xprop.readAllStandardOutput();
+    QVERIFY2(state.contains("_NET_WM_STATE_SKIP_TASKBAR"), state.constData());
+    QVERIFY2(state.contains("_NET_WM_STATE_FULLSCREEN"), state.constData());
+
+    QTest::mouseClick(program.form1.Command3, Qt::LeftButton); // back to the window
+    QTRY_VERIFY(player.frameGeometry().width() < screen.width());
+    QTRY_COMPARE(player.size(), program.component().size());
 }
 
 int main(int argc, char *argv[]) {
