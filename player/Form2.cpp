@@ -63,6 +63,8 @@ void Form2::keepOnScreen() {
 void Form2::showEvent(QShowEvent *event) {
     keepOutOfTaskbar(*this); // before the window is mapped, where the hint is read
     QWidget::showEvent(event);
+    // Fitted while it was put away, it may have grown past the screen's edge where it stood.
+    keepOnScreen();
 }
 
 void Form2::closeEvent(QCloseEvent *event) {

@@ -22,7 +22,8 @@ namespace {
 
 // 3990 twips at 15 twips per pixel: the bar alone, as for a sound file.
 constexpr int kBarWidth = 266;
-// Room left on the screen for the frame the window manager puts around the window.
+// Room left on the screen for the frame the window manager puts around the window, as long as
+// the real frame is not known.
 constexpr int kFrameAllowance = 40;
 
 // Reply ids of the observed properties; loads use the tracker's tokens in command replies
@@ -344,8 +345,13 @@ QSize MpvComponent::fitToScreen(QSize display) const {
         return display;
     }
     const QRect available = where->availableGeometry();
-    const QSize room(std::max(1, available.width() - kFrameAllowance),
-                     std::max(1, available.height() - kFrameAllowance - ControlBar::BarHeight));
+    const QWidget *top = window();
+    QSize frame = top->frameGeometry().size() - top->geometry().size();
+    if (frame.width() <= 0 && frame.height() <= 0) {
+        frame = QSize(kFrameAllowance, kFrameAllowance); // not mapped yet, or full screen
+    }
+    const QSize room(std::max(1, available.width() - frame.width()),
+                     std::max(1, available.height() - frame.height() - ControlBar::BarHeight));
     if (display.width() <= room.width() && display.height() <= room.height()) {
         return display;
     }

@@ -26,6 +26,16 @@ make video-silent.mp4 -f lavfi -i "$video" \
 # Pixels 3:2 wide: shown as 480x240 (a ratio that needs no rounding).
 make video-pixels-3x2.mp4 -f lavfi -i "$video,setsar=3/2" \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
+# Four solid quarters, red and green over blue and yellow: where each corner of the picture lands.
+quarter="s=160x120:rate=25:duration=10"
+make video-quarters.mp4 -f lavfi \
+  -i "color=c=red:$quarter[a];color=c=lime:$quarter[b];color=c=blue:$quarter[c];color=c=yellow:$quarter[d];[a][b][c][d]xstack=inputs=4:layout=0_0|w0_0|0_h0|w0_h0[out0]" \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
+# Larger than the screen, wide and tall; a few kilobytes each.
+make video-3000x2000.mp4 -f lavfi -i "color=c=gray:s=3000x2000:rate=5:duration=3" \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
+make video-2000x3000.mp4 -f lavfi -i "color=c=gray:s=2000x3000:rate=5:duration=3" \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
 make audio-44100.mp3 -f lavfi -i "$tone:sample_rate=44100" -c:a libmp3lame -f mp3
 make audio-48000.ogg -f lavfi -i "$tone:sample_rate=48000" -c:a libvorbis -f ogg
 
