@@ -1,0 +1,243 @@
+#include "ProgramScenarios.h"
+
+#include "Measure.h"
+
+#include "app/Varnopi.h"
+#include "player/MediaComponent.h"
+#include "playlist/Form1.h"
+#include "playlist/PlaylistBox.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace bench {
+namespace {
+
+const QString ended = QStringLiteral("再生終了");
+
+void say(const char *what, std::initializer_list<long long> values) {
+    std::string line = what;
+    for (const long long value : values) {
+        line += ' ' + std::to_string(value);
+    }
+    line += '\n';
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// Ends the scenario's event loop. Not quit(): that first asks every window to close and is
+// dropped whenever one stays visible, which would leave the driver waiting.
+void finish() {
+    QCoreApplication::exit(0);
+}
+
+long long ownPeakKiB() {
+    return peakRssKiB(getpid()).value_or(-1);
+}
+
+long long ownCpuMicroseconds() {
+    return static_cast<long long>(cpuSeconds(getpid()).value_or(-1.0) * 1e6);
+}
+
+// The playlist window shown, the files dropped, the first entry selected, and the window given
+// a moment to settle, as a user would have it before the click being timed.
+struct Program {
+    Form1 form1{varnopi::engineComponentFactory()};
+
+    explicit Program(const QStringList &files) {
+        form1.show();
+        if (!QTest::qWaitForWindowExposed(&form1)) {
+            say("error", {1});
+        }
+        if (!files.isEmpty()) {
+            form1.List1_OLEDragDrop(files);
+            form1.List1->setCurrentRow(0);
+        }
+        QTest::qWait(500);
+    }
+
+    // Made by the first play; a report is never delivered within the call that plays, so
+    // connecting right after it misses none.
+    void onState(const std::function<void(std::int32_t, std::int32_t)> &handler) {
+        QObject::connect(&form1.player().ActiveMovie1(), &MediaComponent::StateChange, &form1,
+                         handler);
+    }
+
+    void sayPlayerWindow() {
+        say("player", {static_cast<long long>(form1.player().winId())});
+    }
+
+    bool runEnded() const {
+        return form1.Label1->text() == ended && form1.Command1->text() == QStringLiteral("連続再生");
+    }
+};
+
+// Both windows shown, nothing played: the player window made, its engine and renderer ready.
+int idle() {
+    Program program({});
+    program.form1.player().show();
+    if (!QTest::qWaitForWindowExposed(&program.form1.player())) {
+        say("error", {2});
+    }
+    QTest::qWait(1500);
+    say("hwm", {ownPeakKiB()});
+    return 0;
+}
+
+// Double-click on FIRST (the player window made by it), play it for a while, then double-click
+// on SECOND while FIRST plays (the player window already open).
+int firstFrame(const QString &first, const QString &second, int playMs) {
+    Program program({first, second});
+    say("click", {now()});
+    program.form1.List1_DblClick();
+    program.sayPlayerWindow();
+    int running = 0;
+    program.onState([&](std::int32_t, std::int32_t newState) {
+        if (newState != MediaComponent::Running || ++running != 1) {
+            return;
+        }
+        QTimer::singleShot(playMs, &program.form1, [&] {
+            say("hwm", {ownPeakKiB()});
+            program.form1.List1->setCurrentRow(1);
+            say("click2", {now()});
+            program.form1.List1_DblClick();
+            // Long enough for the driver to see the second file's first frame.
+            QTimer::singleShot(2500, qApp, &finish);
+        });
+    });
+    return QApplication::exec();
+}
+
+// One file played to its end by a double-click.
+int playback(const QString &file) {
+    Program program({file});
+    program.form1.List1_DblClick();
+    program.onState([&](std::int32_t, std::int32_t newState) {
+        if (newState == MediaComponent::Running) {
+            say("running", {now(), ownCpuMicroseconds()});
+        } else if (program.form1.Label1->text() == ended) {
+            say("end", {now(), ownCpuMicroseconds(), ownPeakKiB()});
+            finish();
+        }
+    });
+    return QApplication::exec();
+}
+
+// A continuous run from the first entry to the last.
+int run(const QStringList &files) {
+    Program program(files);
+    say("click", {now()});
+    program.form1.Command1_Click();
+    program.sayPlayerWindow();
+    program.onState([&](std::int32_t, std::int32_t) {
+        // Connected after the player window's own handler: the run's state is already updated.
+        if (program.runEnded()) {
+            say("end", {now(), ownPeakKiB()});
+            finish();
+        }
+    });
+    return QApplication::exec();
+}
+
+// COUNT names dropped on the list as the desktop hands them over (text/uri-list), REPS times,
+// each on a fresh playlist window: from the drop to the list painted and the event loop free.
+int drop(int count, int reps) {
+    QByteArray uris;
+    for (int i = 0; i < count; ++i) {
+        uris += "file:///srv/media/%E3%83%93%E3%83%87%E3%82%AA/clip" + QByteArray::number(i) +
+                ".mp4\r\n";
+    }
+    for (int rep = 0; rep < reps; ++rep) {
+        auto form1 = std::make_unique<Form1>(varnopi::engineComponentFactory());
+        form1->show();
+        if (!QTest::qWaitForWindowExposed(form1.get())) {
+            say("error", {3});
+        }
+        QTest::qWait(300);
+
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uris);
+        QWidget *target = form1->List1->viewport();
+        const QPointF at = target->rect().center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        // Entering and moving happen while the user still drags: not part of the wait.
+        QDragEnterEvent enter(at.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+
+        QEventLoop loop;
+        Ns start = 0;
+        Ns answered = 0;
+        QTimer painted;
+        painted.setSingleShot(true);
+        QObject::connect(&painted, &QTimer::timeout, &loop, [&] {
+            answered = now();
+            loop.quit();
+        });
+        QTimer dropped;
+        dropped.setSingleShot(true);
+        QObject::connect(&dropped, &QTimer::timeout, &loop, [&] {
+            form1->repaint(); // the list as it now is, painted and flushed
+            painted.start(0);
+        });
+        QTimer::singleShot(0, &loop, [&] {
+            QDropEvent event(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+            start = now();
+            QCoreApplication::sendEvent(target, &event);
+            dropped.start(0);
+        });
+        loop.exec();
+        say("drop", {answered - start, form1->List1->count()});
+    }
+    return 0;
+}
+
+} // namespace
+
+int runProgramScenario(int argc, char *argv[]) {
+    // Qt gets the program name only; the rest is the scenario's.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    varnopi::prepareApplication(app);
+    QStringList args;
+    for (int i = 0; i < argc; ++i) {
+        args.append(QString::fromLocal8Bit(argv[i]));
+    }
+    // argv: program --scenario NAME ARGS...
+    const QString name = args.value(2);
+    const QStringList rest = args.mid(3);
+    if (name == QLatin1String("idle")) {
+        return idle();
+    }
+    if (name == QLatin1String("first-frame") && rest.size() == 3) {
+        return firstFrame(rest[0], rest[1], rest[2].toInt());
+    }
+    if (name == QLatin1String("playback") && rest.size() == 1) {
+        return playback(rest[0]);
+    }
+    if (name == QLatin1String("run") && !rest.isEmpty()) {
+        return run(rest);
+    }
+    if (name == QLatin1String("drop") && rest.size() == 2) {
+        return drop(rest[0].toInt(), rest[1].toInt());
+    }
+    std::fprintf(stderr, "unknown scenario\n");
+    return 2;
+}
+
+} // namespace bench
