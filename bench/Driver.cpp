@@ -208,14 +208,20 @@ bool Bench::makeClip(const std::string &name, const std::string &source, const s
     // says; FLAC holds exactly the samples given.
     const bool exact = name.size() > 4 && name.substr(name.size() - 4) == ".mkv";
     Process ffmpeg;
-    const bool started = ffmpeg.start({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
-                                       "-y", "-f", "lavfi", "-i", video,
-                                       "-f", "lavfi", "-i",
-                                       "sine=frequency=440:sample_rate=48000:duration=" + length,
-                                       "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
-                                       "yuv420p", "-c:a", exact ? "flac" : "aac", "-shortest",
-                                       m_media + "/" + name},
-                                      m_log);
+    const bool started =
+        ffmpeg.start({"ffmpeg",       "-nostdin",
+                      "-hide_banner", "-loglevel",
+                      "error",        "-y",
+                      "-f",           "lavfi",
+                      "-i",           video,
+                      "-f",           "lavfi",
+                      "-i",           "sine=frequency=440:sample_rate=48000:duration=" + length,
+                      "-c:v",         "libx264",
+                      "-preset",      "veryfast",
+                      "-pix_fmt",     "yuv420p",
+                      "-c:a",         exact ? "flac" : "aac",
+                      "-shortest",    m_media + "/" + name},
+                     m_log);
     return started && ffmpeg.waitForExit(120 * kSecond) && ffmpeg.exitCode() == 0;
 }
 
@@ -403,7 +409,8 @@ void Bench::measureStartup(int rep) {
         }
         // The list taking in 32767 names: mpv's playlist loaded from a file, until it answers.
         const Ns start = now();
-        player->ipc.send({QStringLiteral("loadlist"), QString::fromStdString(m_media + "/names.txt"),
+        player->ipc.send({QStringLiteral("loadlist"),
+                          QString::fromStdString(m_media + "/names.txt"),
                           QStringLiteral("append")});
         player->ipc.send({QStringLiteral("get_property"), QStringLiteral("playlist-count")}, 7);
         std::optional<Ns> answered;
@@ -418,7 +425,8 @@ void Bench::measureStartup(int rep) {
                 }
             }
         };
-        if (sample(turn, [&] { return answered.has_value(); }, 20 * kSecond)) {
+        if (sample(
+                turn, [&] { return answered.has_value(); }, 20 * kSecond)) {
             add("drop", false, toMs(*answered - start));
         } else {
             failed("mpv loadlist");
@@ -453,7 +461,8 @@ void Bench::measureIdle() {
             }
         }
     };
-    if (!sample(turn, [&] { return done; }, 30 * kSecond)) {
+    if (!sample(
+            turn, [&] { return done; }, 30 * kSecond)) {
         failed("idle scenario");
     }
     child.waitForExit(10 * kSecond);
@@ -498,7 +507,9 @@ void Bench::measureFirstFrame(int rep) {
                 green = at;
             }
         };
-        if (!sample(turn, [&] { return green.has_value(); }, 40 * kSecond) || !click || !red) {
+        if (!sample(
+                turn, [&] { return green.has_value(); }, 40 * kSecond) ||
+            !click || !red) {
             failed("program first frame");
             return;
         }
@@ -527,19 +538,22 @@ void Bench::measureFirstFrame(int rep) {
         };
         const Ns click = now();
         player->ipc.send({QStringLiteral("loadfile"), QString::fromStdString(first)});
-        if (!sample(turn, [&] { return red.has_value(); }, 30 * kSecond)) {
+        if (!sample(
+                turn, [&] { return red.has_value(); }, 30 * kSecond)) {
             failed("mpv first frame");
             quitMpv(*player);
             return;
         }
         const Ns playUntil = now() + playMs * kMs;
-        sample(turn, [&] { return now() >= playUntil; }, 2 * playMs * kMs);
+        sample(
+            turn, [&] { return now() >= playUntil; }, 2 * playMs * kMs);
         if (const auto peak = peakRssKiB(player->process.pid())) {
             add("rss-320", false, kibToMib(*peak));
         }
         click2 = now();
         player->ipc.send({QStringLiteral("loadfile"), QString::fromStdString(second)});
-        if (!sample(turn, [&] { return green.has_value(); }, 30 * kSecond)) {
+        if (!sample(
+                turn, [&] { return green.has_value(); }, 30 * kSecond)) {
             failed("mpv second first frame");
         } else {
             add("first-frame", false, toMs(*red - click));
@@ -569,6 +583,7 @@ void Bench::measureRun(int rep) {
     auto record = [&](bool program, Ns start, Ns end, const FirstFrames &frames) {
         add("run-overhead", program,
             (toMs(end - start) - m_runLength * 1000.0) / static_cast<double>(kRunEntries));
+        add("run-first", program, toMs(frames.seen.front() - start));
         std::vector<double> gaps;
         for (std::size_t k = 0; k + 1 < frames.seen.size(); ++k) {
             gaps.push_back(toMs(frames.seen[k + 1] - frames.seen[k]) - m_runLengths[k] * 1000.0);
@@ -602,8 +617,9 @@ void Bench::measureRun(int rep) {
             }
         };
         turn.onColour = [&](Colour colour, Ns at) { frames.feed(colour, at); };
-        if (!sample(turn, [&] { return end.has_value(); }, 90 * kSecond) || !click ||
-            !frames.complete()) {
+        if (!sample(
+                turn, [&] { return end.has_value(); }, 90 * kSecond) ||
+            !click || !frames.complete()) {
             failed("program run (" + std::to_string(frames.seen.size()) + " first frames seen)");
             return;
         }
@@ -636,7 +652,9 @@ void Bench::measureRun(int rep) {
                               QString::fromStdString(m_runClips[static_cast<std::size_t>(k)]),
                               k == 0 ? QStringLiteral("replace") : QStringLiteral("append")});
         }
-        if (!sample(turn, [&] { return end.has_value(); }, 90 * kSecond) || !frames.complete()) {
+        if (!sample(
+                turn, [&] { return end.has_value(); }, 90 * kSecond) ||
+            !frames.complete()) {
             failed("mpv run (" + std::to_string(frames.seen.size()) + " first frames seen)");
         } else {
             record(false, start, *end, frames);
@@ -690,7 +708,8 @@ void Bench::measurePlayback(int rep) {
                 }
             }
         };
-        if (!sample(turn, [&] { return ended; }, 60 * kSecond)) {
+        if (!sample(
+                turn, [&] { return ended; }, 60 * kSecond)) {
             failed("program playback");
         }
         child.waitForExit(10 * kSecond);
@@ -721,7 +740,8 @@ void Bench::measurePlayback(int rep) {
             }
         };
         player->ipc.send({QStringLiteral("loadfile"), QString::fromStdString(file)});
-        if (!sample(turn, [&] { return ended; }, 60 * kSecond)) {
+        if (!sample(
+                turn, [&] { return ended; }, 60 * kSecond)) {
             failed("mpv playback");
         }
         quitMpv(*player);
@@ -756,7 +776,8 @@ void Bench::measureDrop() {
             }
         }
     };
-    if (!sample(turn, [&] { return drops == kDropReps; }, 120 * kSecond)) {
+    if (!sample(
+            turn, [&] { return drops == kDropReps; }, 120 * kSecond)) {
         failed("drop scenario");
     }
     child.waitForExit(20 * kSecond);
@@ -782,8 +803,9 @@ void Bench::printTable(double elapsedSeconds) {
          "loadfile while playing -> first frame"},
         {"run-overhead", "run of 20 x 1 s: time beyond media, per entry", "ms",
          "same 20 files as a playlist", Goal::RatioAtMost, 1.0},
-        {"gap-median", "run: end of k -> first frame of k+1, median", "ms", "",
-         Goal::ProgramBelow, 50.0},
+        {"run-first", "run: start -> first frame of the first entry", "ms", ""},
+        {"gap-median", "run: end of k -> first frame of k+1, median", "ms", "", Goal::ProgramBelow,
+         50.0},
         {"gap-worst", "run: end of k -> first frame of k+1, worst", "ms", ""},
         {"drop", "drop of 32767 names -> list shown, loop free", "ms",
          "loadlist of the 32767 names -> answer", Goal::ProgramBelow, 100.0},
@@ -802,6 +824,9 @@ void Bench::printTable(double elapsedSeconds) {
     std::printf("mpv: --no-config --idle=yes --force-window=immediate --vo=gpu --gpu-sw=yes "
                 "--ao=null\n     (no sound device here: the program's engine falls back to null "
                 "output too)\n");
+    std::printf(
+        "first frames are read off the screen (each file marks its picture with a colour);\n"
+        "the end of run entry k is its first frame plus its length (1 s, sound included)\n");
     std::printf("ratio = program median / mpv median\n\n");
     std::printf("%-52s %-5s %-24s %-24s %-6s %s\n", "figure", "unit", "program", "mpv", "ratio",
                 "goal");

@@ -47,8 +47,8 @@ void MpvIpc::send(const QJsonArray &command, int requestId) {
     // The socket is non-blocking for reading; commands are small and the player reads them
     // at once, so a short write only needs another go.
     for (qsizetype sent = 0; sent < line.size();) {
-        const ssize_t n = write(m_socket, line.constData() + sent,
-                                static_cast<std::size_t>(line.size() - sent));
+        const ssize_t n =
+            write(m_socket, line.constData() + sent, static_cast<std::size_t>(line.size() - sent));
         if (n > 0) {
             sent += n;
         } else {

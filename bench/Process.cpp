@@ -32,8 +32,7 @@ bool Process::start(const std::vector<std::string> &argv, const std::string &err
         args.push_back(const_cast<char *>(arg.c_str()));
     }
     args.push_back(nullptr);
-    const int result =
-        posix_spawnp(&m_pid, args.front(), &actions, nullptr, args.data(), environ);
+    const int result = posix_spawnp(&m_pid, args.front(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (result != 0) {

@@ -77,12 +77,11 @@ struct Program {
                          handler);
     }
 
-    void sayPlayerWindow() {
-        say("player", {static_cast<long long>(form1.player().winId())});
-    }
+    void sayPlayerWindow() { say("player", {static_cast<long long>(form1.player().winId())}); }
 
     bool runEnded() const {
-        return form1.Label1->text() == ended && form1.Command1->text() == QStringLiteral("連続再生");
+        return form1.Label1->text() == ended &&
+               form1.Command1->text() == QStringLiteral("連続再生");
     }
 };
 

@@ -96,14 +96,14 @@ std::optional<xcb_window_t> XDisplay::searchPid(xcb_window_t window, pid_t pid, 
 std::optional<pid_t> XDisplay::pidOf(xcb_window_t window) {
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
         m_connection,
-        xcb_get_property(m_connection, 0, window, m_netWmPid, XCB_ATOM_CARDINAL, 0, 1),
-        nullptr);
+        xcb_get_property(m_connection, 0, window, m_netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
     if (reply == nullptr) {
         return std::nullopt;
     }
     std::optional<pid_t> pid;
     if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
-        pid = static_cast<pid_t>(*static_cast<const std::uint32_t *>(xcb_get_property_value(reply)));
+        pid =
+            static_cast<pid_t>(*static_cast<const std::uint32_t *>(xcb_get_property_value(reply)));
     }
     std::free(reply);
     return pid;

@@ -42,6 +42,15 @@ constexpr std::array kOptions{
     // Without it an audio file fails to load on a machine with no sound device.
     Option{"audio-fallback-to-null", "yes"},
     Option{"osd-level", "0"},
+    // The built-in scripts answer keys and commands this program never sends; each would keep a
+    // script thread and its memory.
+    Option{"load-stats-overlay", "no"},
+    Option{"load-osd-console", "no"},
+    Option{"load-auto-profiles", "no"},
+    // Outputs that fail fast where there is no sound device; the others in the engine's default
+    // list (SDL above all) take a tenth of a second to fail, for every file, before the fallback
+    // to null output.
+    Option{"ao", "pipewire,pulse,alsa"},
     Option{"vo", "libmpv"},
 };
 
