@@ -4,13 +4,36 @@
 #include "player/MpvEngine.h"
 
 #include <QMetaObject>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 
 #include <mpv/render_gl.h>
 
+namespace {
+
+bool openGlWorks() {
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface)) {
+        return false;
+    }
+    context.doneCurrent();
+    return true;
+}
+
+} // namespace
+
 VideoView::VideoView(MpvEngine &engine, QWidget *parent)
     : QOpenGLWidget(parent)
     , m_engine(engine) {
+    // Without a working OpenGL, Qt crashes composing the window that holds this widget instead
+    // of reporting anything: find out before it is shown.
+    static const bool usable = openGlWorks();
+    if (!usable) {
+        reportFatalError(
+            QStringLiteral("OpenGL を使用できません (グラフィックドライバーを確認してください)"));
+    }
     setFocusPolicy(Qt::NoFocus);
 }
 

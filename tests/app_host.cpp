@@ -3,7 +3,9 @@
 //   play       double-click the first entry, close the playlist window once it runs
 //   fullscreen as play, but go full screen first
 //   loading    close the playlist window right after handing the file over
-// Prints "closing" when it closes the window; exits with the program's status.
+// Prints "closing" when it closes the window; exits with the program's status, or with 3 right
+// after the standard error report, whose modal message would wait for a user.
+#include "app/FatalError.h"
 #include "app/Varnopi.h"
 #include "player/MediaComponent.h"
 #include "playlist/Form1.h"
@@ -14,10 +16,12 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     varnopi::prepareApplication(app);
+    setFatalErrorHandler([](const QString &) { ::_exit(3); });
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: app_host play|fullscreen|loading FILE...\n");

@@ -22,7 +22,8 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <memory>
+#include <algorithm>
+#include <malloc.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -49,7 +50,10 @@ bool makeClip(const QString &path, const QStringList &args) {
            ffmpeg.exitCode() == 0;
 }
 
+// Resident memory once the allocator has handed back what it keeps free for reuse: what is
+// left is what the process holds.
 qint64 residentBytes() {
+    ::malloc_trim(0);
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly)) {
         return -1;
@@ -192,14 +196,17 @@ private:
 
     QTemporaryDir m_temp;
     QString m_tiny;  // two frames of video (a single frame would be shown for a second as a still)
-    QString m_audio; // directory of the audio variants
+    QString m_short; // 0.4 s of video
 };
 
 void FaultTest::initTestCase() {
     QVERIFY(m_temp.isValid());
     m_tiny = tempPath(QStringLiteral("tiny.mp4"));
-    QVERIFY(makeClip(m_tiny, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.08",
+    QVERIFY(makeClip(m_tiny, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=50:duration=0.04",
                               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
+    m_short = tempPath(QStringLiteral("short.mp4"));
+    QVERIFY(makeClip(m_short, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.4",
+                               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
 }
 
 // Each name is dropped as the first of two entries; a run from it has to reach the second.
@@ -268,9 +275,9 @@ void FaultTest::droppedNames() {
     const QString path = dir.path() + QLatin1Char('/') + QString(name).replace("PORT", port);
     QVERIFY(QDir().mkpath(path.section(QLatin1Char('/'), 0, -2)));
     if (content == QStringLiteral("clip")) {
-        QVERIFY(QFile::copy(media("video-silent.mp4"), path));
+        QVERIFY(QFile::copy(m_short, path));
     } else if (content == QStringLiteral("link")) {
-        QVERIFY(QFile::link(media("video-silent.mp4"), path));
+        QVERIFY(QFile::link(m_short, path));
     } else {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -303,8 +310,8 @@ void FaultTest::droppedNames() {
     QCOMPARE(program.refusedAtStart, (QList<bool>{!plays, false}));
     const qint64 firstLasted = program.startTimes.at(1) - program.startTimes.at(0);
     if (plays) {
-        // One second of video: the engine played that very file, not something it named.
-        QVERIFY2(firstLasted > 700, QByteArray::number(firstLasted).constData());
+        // 0.4 s of video: the engine played that very file, not something it named.
+        QVERIFY2(firstLasted > 300, QByteArray::number(firstLasted).constData());
     }
     QTest::qWait(300); // a late fetch or open would show now
     QVERIFY(!listener.hasPendingConnections());
@@ -377,9 +384,9 @@ void FaultTest::longRunHalfUnplayable() {
     }
 
     Program program;
-    // Warm up with one entry of each kind: the first playback and the first message load
-    // decoders, shaders and fonts for good.
-    program.dropFiles({m_tiny, text});
+    // Warm up with a short run of the same kind: the first entries load decoders, shaders and
+    // fonts, and start the engine's threads and their memory pools, for good.
+    program.dropFiles(entries.first(24));
     program.form1.List1->setCurrentRow(0);
     QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(program.runClosed(), 10000);
@@ -392,11 +399,6 @@ void FaultTest::longRunHalfUnplayable() {
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
-    QObject::connect(&program.component(), &MediaComponent::StateChange, [&](int, int n) {
-        if (n == 2 && program.started.size() % 50 == 0)
-            qInfo("DBG %lld %lld KiB %lld ms", (long long)program.started.size(),
-                  residentBytes() / 1024, clock.elapsed());
-    });
     QTRY_VERIFY_WITH_TIMEOUT(program.runClosed(), 240000);
     const qint64 took = clock.elapsed();
     const qint64 after = residentBytes();
@@ -506,7 +508,7 @@ void FaultTest::randomUse() {
                 done.removeFirst();
             }
         }
-        QTest::qWait(static_cast<int>(random.bounded(40)));
+        QTest::qWait(static_cast<int>(random.bounded(25)));
 
         const int selected = form1.List1->currentRow();
         QVERIFY2(selected >= -1 && selected < form1.List1->count(),
@@ -522,7 +524,7 @@ void FaultTest::randomUse() {
     const auto settle = [&program] {
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 60000 && program.clock.elapsed() - program.lastReport < 3000) {
+        while (waited.elapsed() < 60000 && program.clock.elapsed() - program.lastReport < 2000) {
             QTest::qWait(100);
         }
     };

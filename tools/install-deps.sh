@@ -9,7 +9,8 @@ run_pkgs=(build-essential cmake pkg-config qt6-base-dev libqt6opengl6-dev libmpv
   libgl1-mesa-dri fonts-ipafont-gothic)
 test_pkgs=(xvfb xauth x11-utils xdotool openbox imagemagick ffmpeg desktop-file-utils appstream clang-format
   dpkg-dev dbus-daemon at-spi2-core python3-pyatspi weston qt6-wayland)
-bench_pkgs=(mpv xvfb xauth ffmpeg)
+# The benchmark also reads X directly (libxcb1-dev); perf is for finding where time goes.
+bench_pkgs=(mpv xvfb xauth x11-utils openbox ffmpeg libxcb1-dev linux-perf)
 
 case "$what" in
   run) pkgs=("${run_pkgs[@]}") ;;

@@ -1,8 +1,44 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite on a private X server.
+# Installs what is missing, builds, and runs the whole test suite on a private X server; then
+# builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite on
+# that build, failing on any report.
+# VARNOPI_BUILD_DIR and VARNOPI_ASAN_BUILD_DIR choose the two build directories.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${VARNOPI_BUILD_DIR:-build}
+asan_build=${VARNOPI_ASAN_BUILD_DIR:-build-asan}
+
 tools/install-deps.sh test
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-tools/with-display.sh ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j"$(nproc)"
+tools/with-display.sh ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOPI_SANITIZE=ON
+cmake --build "$asan_build" -j"$(nproc)"
+# Every report also goes to a file, so that one from a process whose status no test reads
+# still fails the stage.
+reports=$(mktemp -d /tmp/varnopi-sanitizer.XXXXXX)
+supp=$PWD/tests/sanitizers
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:verify_asan_link_order=0"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
+# Mesa unloads its driver when the display closes, before the leak check at exit; kept loaded,
+# the driver's own allocations are named in the reports and can be told apart.
+preload=()
+driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+[ -e "$driver" ] && preload=(env "LD_PRELOAD=$driver${LD_PRELOAD:+:$LD_PRELOAD}")
+# No session bus on the private X server: given no address, libdbus would try to start one and
+# lose a buffer when that fails. A desktop always has one; here none is reachable.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+status=0
+tools/with-display.sh "${preload[@]}" ctest --test-dir "$asan_build" --output-on-failure \
+    -j"$(nproc)" || status=$?
+if compgen -G "$reports/*" >/dev/null; then
+    for report in "$reports"/*; do
+        echo "== $report" >&2
+        cat "$report" >&2
+    done
+    status=1
+fi
+rm -rf "$reports"
+exit "$status"
