@@ -130,8 +130,10 @@ void RunTest::fullScreenChosenBeforePlaybackFillsTheScreen() {
     program.form1.List1_DblClick();
     Form2 &player = program.form1.player();
     const QSize screen = player.screen()->geometry().size();
+    // Slow under the sanitizers: the first start also sets up the engine's drawing.
+    QTRY_COMPARE_WITH_TIMEOUT(program.started.size(), 1, 20000);
     // The window manager must grant it: it refuses full screen to some kinds of window.
-    QTRY_COMPARE_WITH_TIMEOUT(player.frameGeometry().size(), screen, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(player.frameGeometry().size(), screen, 15000);
     QCOMPARE(program.component().size(), screen);
 
     QProcess xprop;
@@ -143,8 +145,8 @@ void RunTest::fullScreenChosenBeforePlaybackFillsTheScreen() {
     QVERIFY2(state.contains("_NET_WM_STATE_FULLSCREEN"), state.constData());
 
     QTest::mouseClick(program.form1.Command3, Qt::LeftButton); // back to the window
-    QTRY_VERIFY(player.frameGeometry().width() < screen.width());
-    QTRY_COMPARE(player.size(), program.component().size());
+    QTRY_VERIFY_WITH_TIMEOUT(player.frameGeometry().width() < screen.width(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(player.size(), program.component().size(), 15000);
 }
 
 int main(int argc, char *argv[]) {
