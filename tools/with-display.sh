@@ -8,7 +8,17 @@ fi
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/varnopi-runtime.XXXXXX)}
 chmod 700 "$XDG_RUNTIME_DIR"
 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
-    openbox >/dev/null 2>&1 &
+    # The window manager is restarted should it ever end: tests of full screen and window frames
+    # depend on it for the whole run.
+    (
+        trap '"'"'kill "$ob" 2>/dev/null; exit 0'"'"' TERM
+        while :; do
+            openbox >/dev/null 2>&1 &
+            ob=$!
+            wait "$ob"
+            sleep 0.2
+        done
+    ) &
     wm=$!
     for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
     status=0
