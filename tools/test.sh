@@ -22,8 +22,9 @@ supp=$PWD/tests/sanitizers
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:verify_asan_link_order=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
-# Mesa unloads its driver when the display closes, before the leak check at exit; kept loaded,
-# the driver's own allocations are named in the reports and can be told apart.
+# Mesa unloads its GL driver when the display closes, before the leak check at exit, and what the
+# driver still holds then shows up as lost, from an unnamed module. Kept loaded, it stays the
+# driver's own.
 preload=()
 driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 [ -e "$driver" ] && preload=(env "LD_PRELOAD=$driver${LD_PRELOAD:+:$LD_PRELOAD}")
