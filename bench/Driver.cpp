@@ -122,6 +122,19 @@ struct Row {
     double goalValue = 0.0;
 };
 
+// Runs both sides of one repetition; alternating which goes first keeps slow drifts of the
+// machine out of the ratio.
+template <typename ProgramSide, typename MpvSide>
+void inTurns(int rep, ProgramSide &program, MpvSide &mpv) {
+    if (rep % 2 == 0) {
+        program();
+        mpv();
+    } else {
+        mpv();
+        program();
+    }
+}
+
 // First appearance of each expected colour, in order: the first frame of each file.
 struct FirstFrames {
     std::vector<Colour> expected;
@@ -433,14 +446,7 @@ void Bench::measureStartup(int rep) {
         }
         quitMpv(*player);
     };
-    // Alternating which goes first keeps slow drifts of the machine out of the ratio.
-    if (rep % 2 == 0) {
-        program();
-        mpv();
-    } else {
-        mpv();
-        program();
-    }
+    inTurns(rep, program, mpv);
 }
 
 void Bench::measureIdle() {
@@ -561,13 +567,7 @@ void Bench::measureFirstFrame(int rep) {
         }
         quitMpv(*player);
     };
-    if (rep % 2 == 0) {
-        program();
-        mpv();
-    } else {
-        mpv();
-        program();
-    }
+    inTurns(rep, program, mpv);
 }
 
 void Bench::measureRun(int rep) {
@@ -661,13 +661,7 @@ void Bench::measureRun(int rep) {
         }
         quitMpv(*player);
     };
-    if (rep % 2 == 0) {
-        program();
-        mpv();
-    } else {
-        mpv();
-        program();
-    }
+    inTurns(rep, program, mpv);
 }
 
 void Bench::measurePlayback(int rep) {
@@ -746,13 +740,7 @@ void Bench::measurePlayback(int rep) {
         }
         quitMpv(*player);
     };
-    if (rep % 2 == 0) {
-        program();
-        mpv();
-    } else {
-        mpv();
-        program();
-    }
+    inTurns(rep, program, mpv);
 }
 
 void Bench::measureDrop() {
