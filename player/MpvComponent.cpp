@@ -86,12 +86,19 @@ MpvComponent::MpvComponent(QWidget *parent)
           .report = [this](std::int32_t oldState,
                            std::int32_t newState) { queueReport(oldState, newState); },
       })
-    , m_video(new VideoView(*m_engine, this))
     , m_message(new QLabel(this))
     , m_bar(new ControlBar(this))
     , m_naturalSize(kBarWidth, ControlBar::BarHeight) {
     // The component takes the keys; nothing inside it does.
     setFocusPolicy(Qt::StrongFocus);
+
+    auto view = std::make_unique<VideoView>(*m_engine);
+    m_video = view.get();
+    m_videoBox = QWidget::createWindowContainer(view.release(), this);
+    m_videoBox->setObjectName(QStringLiteral("VideoBox"));
+    m_videoBox->setFocusPolicy(Qt::NoFocus);
+    m_videoBox->lower();
+    m_videoBox->hide(); // until there is a picture to show
 
     m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
@@ -105,7 +112,6 @@ MpvComponent::MpvComponent(QWidget *parent)
     m_engine->observeDouble(kTimePos, "time-pos");
     m_engine->observeDouble(kDuration, "duration");
 
-    connect(m_video, &VideoView::ready, this, &MpvComponent::onVideoReady);
     connect(m_video, &VideoView::frameDrawn, this, &MpvComponent::frameDrawn);
     connect(m_bar, &ControlBar::playPauseClicked, this, [this] {
         if (m_tracker.reportedState() == Running) {
@@ -137,7 +143,6 @@ void MpvComponent::setFileName(const QString &path) {
         return;
     }
     m_lastFile = path;
-    m_pendingFile.clear();
     m_sizeRead.reset();
 
     if (const QString problem = mediaFileProblem(path); !problem.isEmpty()) {
@@ -146,11 +151,6 @@ void MpvComponent::setFileName(const QString &path) {
             m_engine->command(0, {"stop"}); // the file it replaces must not play on
         }
         m_tracker.rejectFile();
-        return;
-    }
-    if (!m_video->isReady()) {
-        // The engine refuses to load before its render context exists.
-        m_pendingFile = path;
         return;
     }
     load(path);
@@ -172,7 +172,7 @@ void MpvComponent::pause() {
 void MpvComponent::run() {
     if (m_tracker.resume()) {
         m_engine->setFlag("pause", false);
-    } else if (!m_tracker.isActive() && m_pendingFile.isEmpty() && !m_lastFile.isEmpty()) {
+    } else if (!m_tracker.isActive() && !m_lastFile.isEmpty()) {
         setFileName(m_lastFile); // after a stop or the end: from the start
         return;
     }
@@ -180,7 +180,6 @@ void MpvComponent::run() {
 }
 
 void MpvComponent::stop() {
-    m_pendingFile.clear();
     m_sizeRead.reset();
     if (m_tracker.stop()) {
         m_engine->command(0, {"stop"});
@@ -194,12 +193,6 @@ void MpvComponent::load(const QString &path) {
     const PlaybackTracker::Token token = m_tracker.beginLoad();
     const QByteArray native = QFile::encodeName(path);
     m_engine->command(token, {"loadfile", native.constData(), "replace"});
-}
-
-void MpvComponent::onVideoReady() {
-    if (!m_pendingFile.isEmpty()) {
-        load(std::exchange(m_pendingFile, QString()));
-    }
 }
 
 void MpvComponent::seek(double seconds) {
@@ -371,11 +364,16 @@ void MpvComponent::layoutChildren() {
     const int barTop = m_fullScreen ? height() : std::max(0, height() - ControlBar::BarHeight);
     m_bar->setGeometry(0, barTop, width(), ControlBar::BarHeight);
     m_bar->setVisible(!m_fullScreen);
-    // The GL widget never becomes empty: it would not initialise, and a file waiting for it
-    // would never load. With no room above the bar it stays behind the bar.
     const QRect above(0, 0, width(), barTop);
-    m_video->setGeometry(above.isEmpty() ? rect() : above);
     m_message->setGeometry(above.isEmpty() ? rect() : above);
+    // The video's native window is drawn over every sibling it overlaps: it shows only where it
+    // has room of its own and no message stands in its place.
+    if (above.isEmpty() || !m_message->isHidden()) {
+        m_videoBox->hide();
+    } else {
+        m_videoBox->setGeometry(above);
+        m_videoBox->show();
+    }
 }
 
 void MpvComponent::resizeEvent(QResizeEvent *event) {
@@ -441,8 +439,8 @@ void MpvComponent::enterFullScreenIfWanted() {
         setGeometry(top->rect());
     }
     layoutChildren();
-    // The window itself goes full screen: moving the GL widget elsewhere would recreate its
-    // context and the engine would drop the video.
+    // The window itself goes full screen: the video's native window stays where it is and only
+    // grows with the component.
     top->showFullScreen();
 }
 

@@ -62,7 +62,6 @@ private:
     void queueReport(std::int32_t oldState, std::int32_t newState);
 
     void load(const QString &path);
-    void onVideoReady();
     void seek(double seconds);
     void showUnplayable(const QString &path, const QString &reason);
     void applyDisplaySize(std::optional<QSize> display);
@@ -77,12 +76,12 @@ private:
     // the render context.
     std::unique_ptr<MpvEngine> m_engine;
     PlaybackTracker m_tracker;
-    VideoView *m_video = nullptr;
+    VideoView *m_video = nullptr;  // owned by m_videoBox
+    QWidget *m_videoBox = nullptr; // holds m_video's native window
     QLabel *m_message = nullptr;
     ControlBar *m_bar = nullptr;
 
     QString m_lastFile;    // the last name put: run() after a stop or the end plays it again
-    QString m_pendingFile; // waits for the render context
     QString m_loadingFile; // handed to the engine last; named if the engine refuses it
     std::optional<SizeRead> m_sizeRead;
     QSize m_naturalSize;

@@ -3,50 +3,40 @@
 #include "app/FatalError.h"
 #include "player/MpvEngine.h"
 
-#include <QMetaObject>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
+#include <QCoreApplication>
+#include <QPlatformSurfaceEvent>
 
 #include <mpv/render_gl.h>
 
 namespace {
 
-bool openGlWorks() {
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface)) {
-        return false;
-    }
-    context.doneCurrent();
-    return true;
+// A render to do, posted to the view itself.
+const QEvent::Type kRenderRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+[[noreturn]] void noOpenGl() {
+    reportFatalError(
+        QStringLiteral("OpenGL を使用できません (グラフィックドライバーを確認してください)"));
 }
 
 } // namespace
 
-VideoView::VideoView(MpvEngine &engine, QWidget *parent)
-    : QOpenGLWidget(parent)
-    , m_engine(engine) {
-    // Without a working OpenGL, Qt crashes composing the window that holds this widget instead
-    // of reporting anything: find out before it is shown.
-    static const bool usable = openGlWorks();
-    if (!usable) {
-        reportFatalError(
-            QStringLiteral("OpenGL を使用できません (グラフィックドライバーを確認してください)"));
+VideoView::VideoView(MpvEngine &engine)
+    : m_engine(engine) {
+    setSurfaceType(QSurface::OpenGLSurface);
+    setFlag(Qt::WindowTransparentForInput);
+
+    // Checked here, before any window is shown: without a working OpenGL the toolkit would
+    // crash at the first frame instead of reporting anything.
+    if (!m_context.create()) {
+        noOpenGl();
     }
-    setFocusPolicy(Qt::NoFocus);
-}
+    setFormat(m_context.format());
+    m_offscreen.setFormat(m_context.format());
+    m_offscreen.create();
+    if (!m_offscreen.isValid() || !m_context.makeCurrent(&m_offscreen)) {
+        noOpenGl();
+    }
 
-VideoView::~VideoView() {
-    releaseRenderContext();
-    // ~QOpenGLWidget destroys the GL context, which would call back into this half-destroyed
-    // object.
-    disconnect(m_contextGone);
-}
-
-void VideoView::initializeGL() {
-    // Called again if the GL context is ever recreated; the render context of the old one was
-    // freed on its aboutToBeDestroyed. (Freeing here would make the wrong context current.)
     mpv_opengl_init_params glInit{&VideoView::procAddress, nullptr};
     char apiType[] = MPV_RENDER_API_TYPE_OPENGL;
     mpv_render_param params[]{
@@ -55,6 +45,7 @@ void VideoView::initializeGL() {
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     const int result = mpv_render_context_create(&m_render, m_engine.handle(), params);
+    m_context.doneCurrent();
     if (result < 0) {
         m_render = nullptr;
         reportFatalError(
@@ -62,28 +53,10 @@ void VideoView::initializeGL() {
                 .arg(QString::fromUtf8(mpv_error_string(result))));
     }
     mpv_render_context_set_update_callback(m_render, &VideoView::requestUpdate, this);
-    disconnect(m_contextGone);
-    m_contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-                            &VideoView::releaseRenderContext, Qt::DirectConnection);
-    Q_EMIT ready();
 }
 
-void VideoView::paintGL() {
-    if (m_render == nullptr) {
-        return;
-    }
-    const qreal ratio = devicePixelRatioF();
-    mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()), qRound(width() * ratio),
-                       qRound(height() * ratio), 0};
-    int flipY = 1;
-    mpv_render_param params[]{
-        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_render(m_render, params) >= 0) {
-        Q_EMIT frameDrawn();
-    }
+VideoView::~VideoView() {
+    releaseRenderContext();
 }
 
 void VideoView::releaseRenderContext() {
@@ -91,10 +64,76 @@ void VideoView::releaseRenderContext() {
         return;
     }
     // The engine's GL objects live in our GL context: it has to be current while they go.
-    makeCurrent();
-    mpv_render_context_free(m_render);
+    m_context.makeCurrent(&m_offscreen);
+    mpv_render_context_free(m_render); // no update callback after this returns
     m_render = nullptr;
-    doneCurrent();
+    m_context.doneCurrent();
+}
+
+bool VideoView::event(QEvent *event) {
+    if (event->type() == kRenderRequest) {
+        // Cleared first: a request arriving during the render posts another one.
+        m_renderQueued = false;
+        render();
+        return true;
+    }
+    // The context must not stay current on a native window that is going away.
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed &&
+        m_context.surface() == this) {
+        m_context.doneCurrent();
+    }
+    return QWindow::event(event);
+}
+
+void VideoView::exposeEvent(QExposeEvent *event) {
+    QWindow::exposeEvent(event);
+    scheduleRender(); // the engine draws its last frame again
+}
+
+void VideoView::resizeEvent(QResizeEvent *event) {
+    QWindow::resizeEvent(event);
+    scheduleRender();
+}
+
+void VideoView::scheduleRender() {
+    // A render blocks until its frame is due, for most of each frame's time. Posted at a low
+    // priority, like a repaint, it lets the engine's events, the reports and input go first; and
+    // one posted render serves every request made before it runs.
+    if (!m_renderQueued.exchange(true)) {
+        QCoreApplication::postEvent(this, new QEvent(kRenderRequest), Qt::LowEventPriority);
+    }
+}
+
+void VideoView::render() {
+    if (m_render == nullptr) {
+        return;
+    }
+    const bool onScreen = isExposed() && width() > 0 && height() > 0;
+    // Off the screen the frame is still taken, without drawing it: the engine waits for each
+    // frame to be rendered, and a hidden window would otherwise hold playback back.
+    if (!m_context.makeCurrent(onScreen ? static_cast<QSurface *>(this) : &m_offscreen)) {
+        return;
+    }
+    const qreal ratio = devicePixelRatio();
+    mpv_opengl_fbo fbo{static_cast<int>(m_context.defaultFramebufferObject()),
+                       qRound(width() * ratio), qRound(height() * ratio), 0};
+    int flipY = 1;
+    int skip = onScreen ? 0 : 1;
+    mpv_render_param params[]{
+        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+        {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    const bool drawn = mpv_render_context_render(m_render, params) >= 0;
+    if (onScreen) {
+        m_context.swapBuffers(this);
+        if (drawn) {
+            Q_EMIT frameDrawn();
+        }
+    }
 }
 
 void *VideoView::procAddress(void * /*context*/, const char *name) {
@@ -106,8 +145,6 @@ void *VideoView::procAddress(void * /*context*/, const char *name) {
 }
 
 void VideoView::requestUpdate(void *self) {
-    // Engine thread: only post the repaint.
-    auto *view = static_cast<VideoView *>(self);
-    QMetaObject::invokeMethod(
-        view, [view] { view->update(); }, Qt::QueuedConnection);
+    // Engine thread: no engine call here, only the request.
+    static_cast<VideoView *>(self)->scheduleRender();
 }

@@ -1,41 +1,55 @@
 #pragma once
 
-#include <QOpenGLWidget>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QWindow>
+
+#include <atomic>
 
 #include <mpv/render.h>
 
 class MpvEngine;
 
-// Shows the engine's video through its render API. The render context can only be made once
-// the widget's GL context exists, and the engine refuses to load a file before that: ready()
-// tells when it has been made.
-class VideoView : public QOpenGLWidget {
+// Shows the engine's video through its render API, drawn straight into a native window of its
+// own (hosted with QWidget::createWindowContainer). A QOpenGLWidget has each frame drawn into a
+// texture and then composed again by the toolkit with the rest of the window: on a software
+// renderer that second pass costs as much as the video itself.
+//
+// The GL and render contexts are made with the view, on an offscreen surface, so the engine can
+// load a file before the window has ever been shown. The window takes no input: clicks and keys
+// go to the widgets around it, as if the video were painted there.
+class VideoView : public QWindow {
     Q_OBJECT
 public:
     // The engine must outlive the render context: call releaseRenderContext() before it goes.
-    explicit VideoView(MpvEngine &engine, QWidget *parent = nullptr);
+    explicit VideoView(MpvEngine &engine);
     ~VideoView() override;
 
     VideoView(const VideoView &) = delete;
     VideoView &operator=(const VideoView &) = delete;
 
-    bool isReady() const { return m_render != nullptr; }
     // Frees the render context with the GL context current. Safe to call more than once.
     void releaseRenderContext();
 
 Q_SIGNALS:
-    void ready();
+    // After each frame put on the screen.
     void frameDrawn();
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
+    bool event(QEvent *event) override;
+    void exposeEvent(QExposeEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void scheduleRender(); // from any thread
+    void render();
     static void *procAddress(void *context, const char *name);
     static void requestUpdate(void *self);
 
     MpvEngine &m_engine;
+    QOpenGLContext m_context;
+    QOffscreenSurface m_offscreen;
     mpv_render_context *m_render = nullptr;
-    QMetaObject::Connection m_contextGone;
+    // Set while a render is posted: the engine may ask again before it has been done.
+    std::atomic<bool> m_renderQueued = false;
 };

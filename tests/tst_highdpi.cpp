@@ -3,7 +3,6 @@
 // the screen. Needs the X server and the files of make-media.sh.
 #include "app/Varnopi.h"
 #include "player/MpvComponent.h"
-#include "player/VideoView.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 
@@ -120,7 +119,7 @@ void HighDpiTest::windowsAndVideoScaleTogether() {
     QTRY_COMPARE(deviceGeometry(player).size(), component.size() * kScale);
     QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 5000);
 
-    const auto *view = component.findChild<VideoView *>();
+    const auto *view = component.findChild<QWidget *>(QStringLiteral("VideoBox"));
     QVERIFY(view != nullptr);
     const QRect logical(view->mapTo(&player, QPoint(0, 0)), view->size());
     QCOMPARE(logical, QRect(0, 0, 320, 240));

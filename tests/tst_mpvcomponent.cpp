@@ -11,11 +11,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <clocale>
 #include <memory>
@@ -106,12 +108,13 @@ private Q_SLOTS:
     void stopPaused();
     void runAfterTheEndPlaysAgain();
     void nothingWithoutAFile();
-    void fileWaitsForTheWindow();
+    void playsBeforeTheWindowIsShown();
     void unplayable_data();
     void unplayable();
     void unplayableReplacingRunning();
     void keysReachKeyPress_data();
     void keysReachKeyPress();
+    void keysAndClicksOverTheVideo();
     void fullScreen_data();
     void fullScreen();
     void barClickJumps();
@@ -176,24 +179,32 @@ void TestMpvComponent::playsToTheEnd_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("copyAs"); // played from a copy with this name, if set
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("shown"); // the window holding the component
 
-    QTest::newRow("video with sound") << QStringLiteral("video-sound.mp4") << QString() << kVideo;
+    QTest::newRow("video with sound")
+        << QStringLiteral("video-sound.mp4") << QString() << kVideo << true;
     QTest::newRow("video without sound")
-        << QStringLiteral("video-silent.mp4") << QString() << kVideo;
+        << QStringLiteral("video-silent.mp4") << QString() << kVideo << true;
     QTest::newRow("video, 3:2 pixels")
-        << QStringLiteral("video-pixels-3x2.mp4") << QString() << kWidePixels;
-    QTest::newRow("audio 44.1 kHz") << QStringLiteral("audio-44100.mp3") << QString() << kBarOnly;
-    QTest::newRow("audio 48 kHz") << QStringLiteral("audio-48000.ogg") << QString() << kBarOnly;
+        << QStringLiteral("video-pixels-3x2.mp4") << QString() << kWidePixels << true;
+    QTest::newRow("audio 44.1 kHz")
+        << QStringLiteral("audio-44100.mp3") << QString() << kBarOnly << true;
+    QTest::newRow("audio 48 kHz") << QStringLiteral("audio-48000.ogg") << QString() << kBarOnly
+                                  << true;
     // Read as options, a command string or a URL, this name would not play this file.
     QTest::newRow("name like options and shell")
         << QStringLiteral("video-silent.mp4")
-        << QStringLiteral("--start=0.9 ;$HOME 'q\" %20 日本語 http:x.mp4") << kVideo;
+        << QStringLiteral("--start=0.9 ;$HOME 'q\" %20 日本語 http:x.mp4") << kVideo << true;
+    // The engine waits for each frame to be taken: a window not shown must not hold it back.
+    QTest::newRow("video, window hidden")
+        << QStringLiteral("video-silent.mp4") << QString() << kVideo << false;
 }
 
 void TestMpvComponent::playsToTheEnd() {
     QFETCH(QString, file);
     QFETCH(QString, copyAs);
     QFETCH(QSize, size);
+    QFETCH(bool, shown);
 
     QString path = media(file);
     if (!copyAs.isEmpty()) {
@@ -204,7 +215,7 @@ void TestMpvComponent::playsToTheEnd() {
         path = copy;
     }
 
-    Rig rig;
+    Rig rig(shown);
     QCOMPARE(rig.component->size(), kBarOnly); // before anything plays
     QSignalSpy frames(rig.component.data(), &MpvComponent::frameDrawn);
     const qint64 put = rig.clock.elapsed();
@@ -224,7 +235,7 @@ void TestMpvComponent::playsToTheEnd() {
     QVERIFY2(played >= 450 && played < 5000, QByteArray::number(played).constData());
     QCOMPARE(rig.message(), nullptr);
     if (size != kBarOnly) {
-        QVERIFY(frames.count() > 0);
+        QCOMPARE(frames.count() > 0, shown);
     }
     QCOMPARE(rig.component->size(), size); // kept after the end for the window to read
 }
@@ -325,15 +336,18 @@ void TestMpvComponent::nothingWithoutAFile() {
     QCOMPARE(rig.component->size(), kBarOnly);
 }
 
-void TestMpvComponent::fileWaitsForTheWindow() {
-    // The engine cannot load before the GL context exists, which needs the window shown.
+void TestMpvComponent::playsBeforeTheWindowIsShown() {
+    // Nothing waits for the window: the picture appears when it is shown, while playing.
     Rig rig(false);
-    rig.component->setFileName(media(QStringLiteral("video-silent.mp4")));
-    QTest::qWait(300);
-    QCOMPARE(rig.log(), QString());
-    rig.window.show();
+    QSignalSpy frames(rig.component.data(), &MpvComponent::frameDrawn);
+    rig.component->setFileName(media(QStringLiteral("video-quarters.mp4")));
     QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
     QCOMPARE(rig.sizes.at(0), kVideo);
+    QVERIFY(frames.isEmpty());
+    rig.window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 5000);
+    rig.component->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>0"), 5000);
 }
 
 void TestMpvComponent::unplayable_data() {
@@ -454,6 +468,44 @@ void TestMpvComponent::keysReachKeyPress() {
     }
     QCOMPARE(rig.keys, codes);
     QCOMPARE(rig.log(), QString());
+}
+
+void TestMpvComponent::keysAndClicksOverTheVideo() {
+    // Real pointer and keys through the X server: the video is a native window of its own, and
+    // a click on it or a key typed with the pointer over it must still reach the component.
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    QSignalSpy frames(rig.component.data(), &MpvComponent::frameDrawn);
+    rig.component->setFileName(media(QStringLiteral("video-quarters.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 5000);
+    const auto xdotool = [](const QStringList &args) {
+        return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+    };
+    const auto clickAt = [&](QPoint global) {
+        return xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
+                        QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    };
+
+    // Another window is active, as the playlist window is after a double-click on the list.
+    QWidget other;
+    other.setGeometry(rig.window.geometry().translated(rig.window.frameGeometry().width() + 20, 0));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+
+    QVERIFY(clickAt(rig.component->mapToGlobal(QPoint(160, 120)))); // the middle of the video
+    QTRY_COMPARE(QApplication::focusWidget(), rig.component.data());
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("12")}));
+    QTRY_COMPARE(rig.keys, (QList<std::int16_t>{49, 50}));
+
+    // The bar below the video takes its clicks: its first button pauses.
+    const auto *playPause = rig.component->findChild<ControlBar *>()->findChild<QToolButton *>();
+    QVERIFY(playPause != nullptr);
+    QVERIFY(clickAt(playPause->mapToGlobal(playPause->rect().center())));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1"), 5000);
+    rig.component->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1 1>0"), 5000);
 }
 
 void TestMpvComponent::fullScreen_data() {

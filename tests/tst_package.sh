@@ -28,7 +28,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Package names without versions, one alternative group a line.
 names() { field "$1" | tr ',' '\n' | sed 's/ *([^)]*)//g; s/^ *//; s/ *$//'; }
 depends=$(names Depends)
-for needed in libc6 libmpv2 libqt6gui6 libqt6widgets6 libqt6openglwidgets6 \
+for needed in libc6 libmpv2 libqt6gui6 libqt6widgets6 \
     'fonts-ipafont-gothic | fonts-japanese-gothic'; do
     grep -qxF -- "$needed" <<<"$depends" || fail "Depends lacks '$needed': $depends"
 done

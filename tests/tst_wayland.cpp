@@ -1,53 +1,31 @@
-// An OpenGL widget, the way the video view draws, as a client of a headless weston: run by
-// with-weston.sh, with no X server to fall back on. The picture is checked on the
-// compositor's own output, not in the client's buffer.
+// The real media component as a client of a headless weston, run by with-weston.sh with no X
+// server to fall back on: there the video's native window is a subsurface of the window. It
+// plays and reports as on X11, and its picture is checked on the compositor's own output, not
+// in the client's buffer. Needs the files of make-media.sh.
+#include "player/MpvComponent.h"
+
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <clocale>
+
 namespace {
 
-const QColor fill(48, 192, 96);
-
-class FilledView : public QOpenGLWidget {
-public:
-    using QOpenGLWidget::QOpenGLWidget;
-    QByteArray renderer;
-
-protected:
-    void initializeGL() override {
-        renderer = reinterpret_cast<const char *>(context()->functions()->glGetString(GL_RENDERER));
-    }
-    void paintGL() override {
-        QOpenGLFunctions *gl = context()->functions();
-        gl->glClearColor(fill.redF(), fill.greenF(), fill.blueF(), 1.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-        // Frame after frame, as during playback. Qt 6.4 sizes a window's first GL frame
-        // without its client-side title bar and frame, and shifts the picture by the frame's
-        // width until the window is drawn again.
-        update();
-    }
-};
-
 bool near(QRgb pixel, const QColor &color) {
-    return qAbs(qRed(pixel) - color.red()) <= 2 && qAbs(qGreen(pixel) - color.green()) <= 2 &&
-           qAbs(qBlue(pixel) - color.blue()) <= 2;
+    // YUV 4:2:0 and back move each channel a little.
+    constexpr int tolerance = 48;
+    return qAbs(qRed(pixel) - color.red()) <= tolerance &&
+           qAbs(qGreen(pixel) - color.green()) <= tolerance &&
+           qAbs(qBlue(pixel) - color.blue()) <= tolerance;
 }
 
-struct Painted {
-    QRect bounds;
-    qsizetype pixels = 0;
-};
-
-// Where the compositor's output shows `color`, from a weston screenshot.
-Painted paintedArea(const QColor &color) {
+// The compositor's output, from a weston screenshot.
+QImage screenshot() {
     QTemporaryDir dir;
     QProcess shooter;
     shooter.setWorkingDirectory(dir.path());
@@ -57,20 +35,27 @@ Painted paintedArea(const QColor &color) {
         return {};
     }
     const QStringList shots = QDir(dir.path()).entryList({QStringLiteral("*.png")});
-    if (shots.isEmpty()) {
-        return {};
-    }
-    const QImage image(dir.filePath(shots.first()));
-    Painted painted;
+    return shots.isEmpty() ? QImage() : QImage(dir.filePath(shots.first()));
+}
+
+// Where the output shows each of the colours.
+QList<QRect> paintedAreas(const QImage &image, const QList<QColor> &colors) {
+    QList<QRect> areas(colors.size());
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (near(image.pixel(x, y), color)) {
-                painted.bounds |= QRect(x, y, 1, 1);
-                ++painted.pixels;
+            const QRgb pixel = image.pixel(x, y);
+            for (qsizetype i = 0; i < colors.size(); ++i) {
+                if (near(pixel, colors.at(i))) {
+                    areas[i] |= QRect(x, y, 1, 1);
+                }
             }
         }
     }
-    return painted;
+    return areas;
+}
+
+QString describe(const QRect &r) {
+    return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
 }
 
 } // namespace
@@ -78,39 +63,75 @@ Painted paintedArea(const QColor &color) {
 class WaylandTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void openGlPictureReachesTheCompositor();
+    void videoPlaysAndFillsItsArea();
 };
 
-void WaylandTest::openGlPictureReachesTheCompositor() {
+void WaylandTest::videoPlaysAndFillsItsArea() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
 
-    FilledView view;
-    view.resize(266, 150);
-    QSignalSpy swapped(&view, &QOpenGLWidget::frameSwapped);
-    view.show();
-    QVERIFY(swapped.wait(10000));
-    QVERIFY(view.context() != nullptr && view.context()->isValid());
-    QVERIFY2(!view.renderer.isEmpty(), "no GL renderer string");
-    qInfo() << "GL renderer:" << view.renderer;
+    QWidget window;
+    auto *component = new MpvComponent(&window);
+    QStringList reports;
+    connect(component, &MediaComponent::StateChange, component,
+            [&reports](std::int32_t oldState, std::int32_t newState) {
+                reports.append(QStringLiteral("%1>%2").arg(oldState).arg(newState));
+            });
+    QSignalSpy frames(component, &MpvComponent::frameDrawn);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    // The whole widget, and nothing less: a picture drawn at the wrong scale would leave part
-    // of it in another colour.
-    const QSize expected = view.size() * view.devicePixelRatio();
-    Painted area;
-    for (int attempt = 0; attempt < 20 && area.bounds.size() != expected; ++attempt) {
+    // Ten seconds of four solid quarters: red and green over blue and yellow.
+    component->setFileName(QStringLiteral(VARNOPI_MEDIA_DIR "/video-quarters.mp4"));
+    QTRY_COMPARE_WITH_TIMEOUT(reports.join(QLatin1Char(' ')), QStringLiteral("0>2"), 10000);
+    QCOMPARE(component->size(), QSize(320, 240 + 28));
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 5, 10000); // drawn frame after frame
+
+    // Each quarter where it belongs and the four together the whole video area, nothing less:
+    // a picture at the wrong size or place would leave part of it in another colour.
+    const QList<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    const QSize area = QSize(320, 240) * window.devicePixelRatio();
+    const QSize quarter = area / 2;
+    auto wrong = [&]() -> QString {
+        const QList<QRect> painted = paintedAreas(screenshot(), colors);
+        QRect whole;
+        for (const QRect &rect : painted) {
+            whole |= rect;
+        }
+        QStringList found;
+        bool fits = whole.size() == area;
+        for (qsizetype i = 0; i < painted.size(); ++i) {
+            const QRect &rect = painted.at(i);
+            // The colours blend across the inner edges by a pixel or two.
+            fits = fits && qAbs(rect.width() - quarter.width()) <= 3 &&
+                   qAbs(rect.height() - quarter.height()) <= 3;
+            found.append(describe(rect));
+        }
+        fits = fits && painted.at(0).topLeft() == whole.topLeft() &&
+               painted.at(1).topRight() == whole.topRight() &&
+               painted.at(2).bottomLeft() == whole.bottomLeft() &&
+               painted.at(3).bottomRight() == whole.bottomRight();
+        return fits ? QString()
+                    : QStringLiteral("whole %1; red, green, blue, yellow: %2")
+                          .arg(describe(whole), found.join(QStringLiteral(", ")));
+    };
+    QString problem = wrong();
+    for (int attempt = 0; attempt < 20 && !problem.isEmpty(); ++attempt) {
         QTest::qWait(100);
-        area = paintedArea(fill);
+        problem = wrong();
     }
-    QVERIFY2(area.bounds.size() == expected,
-             qPrintable(QStringLiteral("painted %1x%2 at %3,%4; widget %5x%6")
-                            .arg(area.bounds.width())
-                            .arg(area.bounds.height())
-                            .arg(area.bounds.x())
-                            .arg(area.bounds.y())
-                            .arg(expected.width())
-                            .arg(expected.height())));
-    QCOMPARE(area.pixels, qsizetype(expected.width()) * expected.height());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    component->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(reports.join(QLatin1Char(' ')), QStringLiteral("0>2 2>0"), 5000);
 }
 
-QTEST_MAIN(WaylandTest)
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    // The engine refuses to start under a locale whose decimal point is not '.'.
+    std::setlocale(LC_NUMERIC, "C");
+    WaylandTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_wayland.moc"

@@ -5,7 +5,7 @@
 set -euo pipefail
 what=${1:-run}
 
-run_pkgs=(build-essential cmake pkg-config qt6-base-dev libqt6opengl6-dev libmpv-dev libxcb1-dev libgl-dev
+run_pkgs=(build-essential cmake pkg-config qt6-base-dev libmpv-dev libxcb1-dev libgl-dev
   libgl1-mesa-dri fonts-ipafont-gothic)
 test_pkgs=(xvfb xauth x11-utils xdotool openbox imagemagick ffmpeg desktop-file-utils appstream clang-format
   dpkg-dev dbus-daemon at-spi2-core python3-pyatspi weston qt6-wayland)
