@@ -1,6 +1,7 @@
 #include "player/Form2.h"
 
 #include "player/MediaComponent.h"
+#include "player/PlaylistControl.h"
 #include "player/TaskbarHint.h"
 
 #include <QCloseEvent>
@@ -12,6 +13,7 @@ Form2::Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent)
     // refuse full screen to tool windows.
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint)
+    , playlist_(playlist)
     , sequencer_(playlist) {
     // An empty title makes Qt show the program's name instead; a blank one keeps the bar empty.
     setWindowTitle(QStringLiteral(" "));
@@ -24,9 +26,23 @@ Form2::Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent)
     connect(ActiveMovie1_, &MediaComponent::KeyPress, this, &Form2::ActiveMovie1_KeyPress);
 }
 
+void Form2::Rop_Data(const std::int16_t &RopCount) {
+    sequencer_.Rop_Data(RopCount);
+    offerUpcoming();
+}
+
 void Form2::ActiveMovie1_StateChange(std::int32_t oldState, std::int32_t newState) {
     fitToComponent();
     sequencer_.stateChange(oldState, newState);
+    if (newState == MediaComponent::Running) {
+        offerUpcoming(); // the keys are armed again, and the entry playing may be a new one
+    }
+}
+
+void Form2::offerUpcoming() {
+    // Only a hint: the sequencer still decides at the end, and the component plays what is put.
+    const std::optional<std::int16_t> next = sequencer_.upcomingPosition();
+    ActiveMovie1_->setUpcomingFileName(next ? playlist_.entryPath(*next) : QString());
 }
 
 void Form2::ActiveMovie1_KeyPress(std::int16_t KeyAscii) {

@@ -20,8 +20,10 @@ public:
     Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent);
 
     MediaComponent &ActiveMovie1() const { return *ActiveMovie1_; }
-    void Rop_Data(const std::int16_t &RopCount) { sequencer_.Rop_Data(RopCount); }
+    void Rop_Data(const std::int16_t &RopCount);
     const PlaybackSequencer &sequencer() const { return sequencer_; }
+    // The list's entries or its selection changed: what plays next may have changed too.
+    void playlistChanged() { offerUpcoming(); }
 
     // Client size before the first report: 4020 x 435 twips.
     static constexpr QSize designClientSize{268, 29};
@@ -34,9 +36,11 @@ protected:
 private:
     void ActiveMovie1_StateChange(std::int32_t oldState, std::int32_t newState);
     void ActiveMovie1_KeyPress(std::int16_t KeyAscii);
+    void offerUpcoming();
     void fitToComponent();
     void keepOnScreen();
 
+    PlaylistControl &playlist_;
     MediaComponent *ActiveMovie1_ = nullptr;
     PlaybackSequencer sequencer_;
 };

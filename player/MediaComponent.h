@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// What the player window needs of a media player: five operations, two events and its own
-// size, which it chooses itself (the window only reads it). The real one plays through the
+// What the player window needs of a media player: five operations, a hint, two events and its
+// own size, which it chooses itself (the window only reads it). The real one plays through the
 // engine; tests use a fake.
 //
 // Events are always delivered from the event loop, never from inside one of the calls below.
@@ -18,6 +18,10 @@ public:
 
     // Opens the file and starts playing it. An empty name is ignored.
     virtual void setFileName(const QString &path) = 0;
+    // The file most likely put next should the current one play to its end (empty: none). Only
+    // a hint, which lets the next file open while the current one ends: nothing plays until it
+    // is put, and whatever is put plays. Putting a file ends the hint.
+    virtual void setUpcomingFileName(const QString &path) = 0;
     // true: the picture fills the screen once playback runs again; false: back in the window.
     virtual void setFullScreenMode(bool on) = 0;
     virtual void pause() = 0;

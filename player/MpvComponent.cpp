@@ -144,16 +144,26 @@ void MpvComponent::setFileName(const QString &path) {
     }
     m_lastFile = path;
     m_sizeRead.reset();
+    m_upcomingFile.clear(); // it told what follows the file now replaced
 
     if (const QString problem = mediaFileProblem(path); !problem.isEmpty()) {
         showUnplayable(path, problem);
-        if (m_tracker.isActive()) {
-            m_engine->command(0, {"stop"}); // the file it replaces must not play on
+        if (m_tracker.engineInUse()) {
+            // Neither the file it replaces nor an appended one may play on.
+            m_engine->command(0, {"stop"});
         }
         m_tracker.rejectFile();
         return;
     }
+    if (adopt(path)) {
+        return;
+    }
     load(path);
+}
+
+void MpvComponent::setUpcomingFileName(const QString &path) {
+    m_upcomingFile = path;
+    queueUpcoming();
 }
 
 void MpvComponent::setFullScreenMode(bool on) {
@@ -193,6 +203,53 @@ void MpvComponent::load(const QString &path) {
     const PlaybackTracker::Token token = m_tracker.beginLoad();
     const QByteArray native = QFile::encodeName(path);
     m_engine->command(token, {"loadfile", native.constData(), "replace"});
+}
+
+bool MpvComponent::adopt(const QString &path) {
+    if (path != m_queuedFile) {
+        return false;
+    }
+    // Set first: the adoption may at once report that the engine could not play it.
+    const QString previous = std::exchange(m_loadingFile, path);
+    if (!m_tracker.adoptQueued(m_queuedToken)) {
+        m_loadingFile = previous;
+        return false;
+    }
+    m_queuedFile.clear();
+    // As for a load: the engine's pause is global.
+    m_engine->setFlag("pause", false);
+    return true;
+}
+
+void MpvComponent::queueUpcoming() {
+    // Only behind a file that plays: the engine moves on only at the end of the current one,
+    // and an entry appended once that has ended would never play.
+    if (!m_tracker.canQueue()) {
+        return;
+    }
+    const bool queued = m_tracker.isQueued(m_queuedToken);
+    if (queued && m_queuedFile == m_upcomingFile) {
+        return;
+    }
+    // A file the component would refuse is refused when it is put, with its reason.
+    const bool wanted = !m_upcomingFile.isEmpty() && mediaFileProblem(m_upcomingFile).isEmpty();
+    if (!queued && !wanted) {
+        return;
+    }
+    if (queued) {
+        m_tracker.dropQueued();
+    }
+    m_queuedFile.clear();
+    m_queuedToken = 0;
+    // Leaves the current entry alone; takes off the old queued entry and those played before.
+    m_engine->command(0, {"playlist-clear"});
+    if (!wanted) {
+        return;
+    }
+    m_queuedFile = m_upcomingFile;
+    m_queuedToken = m_tracker.beginQueue();
+    const QByteArray native = QFile::encodeName(m_queuedFile);
+    m_engine->command(m_queuedToken, {"loadfile", native.constData(), "append"});
 }
 
 void MpvComponent::seek(double seconds) {
@@ -279,6 +336,7 @@ void MpvComponent::onSizeReply(const mpv_event &event) {
     }
     applyDisplaySize(display); // before the report of 2: the window fits to it
     m_tracker.sizeKnown(read.entry);
+    queueUpcoming();
     enterFullScreenIfWanted();
 }
 
@@ -305,7 +363,16 @@ void MpvComponent::queueReport(std::int32_t oldState, std::int32_t newState) {
     // One queued path for all reports: their order is kept, and none is delivered inside a
     // call from the window.
     QMetaObject::invokeMethod(
-        this, [this, oldState, newState] { Q_EMIT StateChange(oldState, newState); },
+        this,
+        [this, oldState, newState] {
+            const QPointer<MpvComponent> alive(this);
+            Q_EMIT StateChange(oldState, newState);
+            // Whoever handles the end puts the next file from the handler. If nothing was put,
+            // the engine must not go on to the entry appended behind the file that ended.
+            if (alive && newState == Stopped && m_tracker.releaseUnadopted()) {
+                m_engine->command(0, {"stop"});
+            }
+        },
         Qt::QueuedConnection);
 }
 

@@ -29,6 +29,7 @@ public:
     MpvComponent &operator=(const MpvComponent &) = delete;
 
     void setFileName(const QString &path) override;
+    void setUpcomingFileName(const QString &path) override;
     void setFullScreenMode(bool on) override;
     void pause() override;
     void run() override;
@@ -62,6 +63,8 @@ private:
     void queueReport(std::int32_t oldState, std::int32_t newState);
 
     void load(const QString &path);
+    bool adopt(const QString &path);
+    void queueUpcoming();
     void seek(double seconds);
     void showUnplayable(const QString &path, const QString &reason);
     void applyDisplaySize(std::optional<QSize> display);
@@ -81,8 +84,11 @@ private:
     QLabel *m_message = nullptr;
     ControlBar *m_bar = nullptr;
 
-    QString m_lastFile;    // the last name put: run() after a stop or the end plays it again
-    QString m_loadingFile; // handed to the engine last; named if the engine refuses it
+    QString m_lastFile;     // the last name put: run() after a stop or the end plays it again
+    QString m_loadingFile;  // handed to the engine last; named if the engine refuses it
+    QString m_upcomingFile; // the latest hint
+    QString m_queuedFile;   // appended behind the current file, with the token of the append
+    PlaybackTracker::Token m_queuedToken = 0;
     std::optional<SizeRead> m_sizeRead;
     QSize m_naturalSize;
 

@@ -59,3 +59,13 @@ void PlaybackSequencer::stateChange(std::int32_t oldState, std::int32_t newState
         keyPress(keyNext);
     }
 }
+
+std::optional<std::int16_t> PlaybackSequencer::upcomingPosition() const {
+    // The checks that stateChange and keyPress make at an end. In plain int: this only looks
+    // ahead and must not trip the overflow check itself.
+    const int p = playlist_.selectedPosition();
+    if (p > StoredRopCount - 2 || KeyArmed != 1 || playlist_.entryCount() - 1 <= p) {
+        return std::nullopt;
+    }
+    return static_cast<std::int16_t>(p + 1);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class PlaylistControl;
 
@@ -16,6 +17,10 @@ public:
     void keyPress(std::int16_t KeyAscii);
     // The state steps after the window's fit.
     void stateChange(std::int32_t oldState, std::int32_t newState);
+
+    // The position an end of the current playback would select and play, as stateChange(2, 0)
+    // would decide it now; none if that end would end the run or be refused.
+    std::optional<std::int16_t> upcomingPosition() const;
 
     std::int16_t storedRopCount() const { return StoredRopCount; }
     std::int16_t keyArmed() const { return KeyArmed; }

@@ -6,21 +6,80 @@ PlaybackTracker::PlaybackTracker(Hooks hooks)
     : m_hooks(std::move(hooks)) {}
 
 PlaybackTracker::Token PlaybackTracker::beginLoad() {
-    // Whatever was buffered belongs to entries that this load replaces.
+    // Whatever was buffered belongs to entries that this load replaces; a load replaces the
+    // engine's whole playlist, queued entry included.
     m_restartedEarly.clear();
     m_endedEarly.clear();
+    forgetQueue();
     m_current = Current{++m_lastToken, std::nullopt, Phase::Loading, std::nullopt};
     return m_lastToken;
 }
 
 void PlaybackTracker::rejectFile() {
+    // The owner stops the engine first if it was in use.
     m_current.reset();
     m_restartedEarly.clear();
     m_endedEarly.clear();
+    forgetQueue();
     beganAndEnded(std::nullopt);
 }
 
+bool PlaybackTracker::canQueue() const {
+    return m_current && m_current->phase == Phase::Playing;
+}
+
+PlaybackTracker::Token PlaybackTracker::beginQueue() {
+    m_queued = Queued{++m_lastToken, std::nullopt, false, std::nullopt};
+    m_engineMayMoveOn = true;
+    return m_lastToken;
+}
+
+bool PlaybackTracker::isQueued(Token token) const {
+    return m_queued && m_queued->token == token;
+}
+
+void PlaybackTracker::dropQueued() {
+    m_queued.reset();
+}
+
+bool PlaybackTracker::adoptQueued(Token token) {
+    // While the current file plays the engine has not moved on: the file is loaded instead.
+    if (m_current || !isQueued(token) || !m_queued->entry) {
+        return false;
+    }
+    const Queued queued = *std::exchange(m_queued, std::nullopt);
+    m_engineMayMoveOn = false;
+    m_restartedEarly.clear();
+    m_endedEarly.clear();
+    m_current = Current{queued.token, queued.entry, Phase::Loading, std::nullopt};
+    claim(*queued.entry, queued.restarted, queued.end);
+    return true;
+}
+
+bool PlaybackTracker::releaseUnadopted() {
+    if (m_current || !m_engineMayMoveOn) {
+        return false;
+    }
+    forgetQueue();
+    return true;
+}
+
+void PlaybackTracker::forgetQueue() {
+    m_queued.reset();
+    m_engineMayMoveOn = false;
+}
+
 void PlaybackTracker::loadReplied(Token token, EntryId entry) {
+    if (isQueued(token)) {
+        // The engine moves on to an entry only if it had it when the current file ended; the
+        // end was seen first, so it never will.
+        if (!m_current) {
+            m_queued.reset();
+        } else {
+            m_queued->entry = entry;
+        }
+        return;
+    }
     if (!m_current || m_current->token != token) {
         return; // the reply of a load that a later one replaced
     }
@@ -33,7 +92,10 @@ void PlaybackTracker::loadReplied(Token token, EntryId entry) {
     }
     m_restartedEarly.clear();
     m_endedEarly.clear();
+    claim(entry, restarted, end);
+}
 
+void PlaybackTracker::claim(EntryId entry, bool restarted, std::optional<Ending> end) {
     if (restarted) {
         m_current->heldEnd = end;
         startIfRestarted();
@@ -43,6 +105,10 @@ void PlaybackTracker::loadReplied(Token token, EntryId entry) {
 }
 
 void PlaybackTracker::loadFailed(Token token, int error) {
+    if (isQueued(token)) {
+        m_queued.reset(); // the engine does not have it
+        return;
+    }
     if (!m_current || m_current->token != token) {
         return;
     }
@@ -55,7 +121,14 @@ void PlaybackTracker::fileStarted(EntryId entry) {
 }
 
 void PlaybackTracker::playbackRestarted() {
-    if (!m_engineEntry || !m_current) {
+    if (!m_engineEntry) {
+        return;
+    }
+    if (m_queued && m_queued->entry == m_engineEntry) {
+        m_queued->restarted = true;
+        return;
+    }
+    if (!m_current) {
         return;
     }
     if (!m_current->entry) {
@@ -91,6 +164,10 @@ void PlaybackTracker::sizeKnown(EntryId entry) {
 void PlaybackTracker::fileEnded(EntryId entry, EndReason reason, int error) {
     if (m_engineEntry == entry) {
         m_engineEntry.reset();
+    }
+    if (m_queued && m_queued->entry == entry) {
+        m_queued->end = Ending{reason, error};
+        return;
     }
     if (!m_current) {
         return;
@@ -149,8 +226,13 @@ bool PlaybackTracker::resume() {
 }
 
 bool PlaybackTracker::stop() {
-    if (!m_current) {
+    if (!engineInUse()) {
         return false;
+    }
+    // The engine's stop also empties its playlist.
+    forgetQueue();
+    if (!m_current) {
+        return true; // between the end and an adoption: nothing shown to end
     }
     // Reported now rather than on the engine's end-file: a load right after the stop would
     // otherwise replace the entry and swallow its end.

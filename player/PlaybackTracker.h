@@ -15,6 +15,12 @@
 // ours. The report of a start waits until the display size is known, so that the window fits
 // itself to the new size when the report arrives.
 //
+// While a file plays, one more entry may be appended behind it (queued): at the end of the
+// current file the engine moves on to it by itself, without draining its sound first. Until the
+// program puts that file (adoption), what the engine says about it is only kept; on adoption it
+// becomes the current entry with those facts. A queued entry is only ever played if the engine
+// had it before the current file ended; one the program does not adopt must be stopped.
+//
 // The tracker knows nothing of the engine or of widgets: the owner feeds it facts and acts on
 // the hooks.
 class PlaybackTracker {
@@ -39,6 +45,25 @@ public:
     Token beginLoad();
     // A file that was refused before the engine saw it: reported as began and ended.
     void rejectFile();
+
+    // A file may be appended behind the current one: it is playing (paused included).
+    bool canQueue() const;
+    // An entry is about to be appended; the reply to it must carry this token. It replaces
+    // whatever was queued before.
+    Token beginQueue();
+    // That append is still queued: neither dropped nor adopted, and not too late.
+    bool isQueued(Token token) const;
+    // The queued entry is no longer wanted (the owner takes it off the engine's playlist).
+    void dropQueued();
+    // The program put the queued file: it becomes the current entry. False when it cannot be
+    // adopted (the current file has not ended, or the engine never had the entry in time); the
+    // file then has to be loaded as any other.
+    bool adoptQueued(Token token);
+    // A report of the end has been delivered. Returns true when nothing was put in its place
+    // although the engine may move on to an appended entry: the engine has to be stopped.
+    bool releaseUnadopted();
+    // The engine is loading or playing a file, or may move on to an appended one.
+    bool engineInUse() const { return m_current.has_value() || m_engineMayMoveOn; }
 
     void loadReplied(Token token, EntryId entry);
     void loadFailed(Token token, int error);
@@ -71,6 +96,15 @@ private:
         std::optional<Ending> heldEnd; // arrived while the size was being read
     };
 
+    struct Queued {
+        Token token;
+        std::optional<EntryId> entry; // from the reply
+        bool restarted = false;
+        std::optional<Ending> end;
+    };
+
+    void claim(EntryId entry, bool restarted, std::optional<Ending> end);
+    void forgetQueue();
     void startIfRestarted();
     void began();
     void beganAndEnded(std::optional<int> error);
@@ -81,6 +115,11 @@ private:
     Token m_lastToken = 0;
     std::optional<Current> m_current;
     std::int32_t m_reported = 0;
+
+    std::optional<Queued> m_queued;
+    // An entry was appended and not adopted: at the end of the current file the engine may go
+    // on to it. Kept when the queued entry is dropped, as the engine may already have started it.
+    bool m_engineMayMoveOn = false;
 
     // The entry the engine is working on, from its start-file and end-file events: a
     // playback-restart carries no entry of its own.

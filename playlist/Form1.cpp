@@ -106,6 +106,14 @@ Form1::~Form1() = default;
 Form2 &Form1::player() {
     if (!form2_) {
         form2_ = std::make_unique<Form2>(*this, makeComponent_);
+        // What plays next follows the entries and the selection, during a run too.
+        Form2 *form2 = form2_.get();
+        const QAbstractItemModel *entries = List1->model();
+        connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, form2,
+                &Form2::playlistChanged);
+        connect(entries, &QAbstractItemModel::rowsInserted, form2, &Form2::playlistChanged);
+        connect(entries, &QAbstractItemModel::rowsRemoved, form2, &Form2::playlistChanged);
+        connect(entries, &QAbstractItemModel::modelReset, form2, &Form2::playlistChanged);
     }
     return *form2_;
 }
@@ -202,6 +210,11 @@ void Form1::setSelectedPosition(std::int16_t position) {
 
 std::int16_t Form1::entryCount() const {
     return int16::narrow(List1->count());
+}
+
+QString Form1::entryPath(std::int16_t position) const {
+    const QListWidgetItem *entry = List1->item(position);
+    return entry != nullptr ? entry->text() : QString();
 }
 
 void Form1::setStatusText(const QString &text) {

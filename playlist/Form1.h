@@ -38,6 +38,7 @@ public:
     std::int16_t selectedPosition() const override;
     void setSelectedPosition(std::int16_t position) override;
     std::int16_t entryCount() const override;
+    QString entryPath(std::int16_t position) const override;
     void setStatusText(const QString &text) override;
     void setClearEnabled(bool enabled) override;
     void setRunCaption(const QString &caption) override;

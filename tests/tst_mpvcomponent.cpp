@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <clocale>
 #include <memory>
 #include <sys/stat.h>
@@ -104,6 +105,9 @@ private Q_SLOTS:
     void replaceWhileRunning();
     void replaceBeforeStart();
     void advanceFromTheEndReport();
+    void runWithUpcomingFiles();
+    void wrongUpcoming_data();
+    void wrongUpcoming();
     void pauseRunStop();
     void stopPaused();
     void runAfterTheEndPlaysAgain();
@@ -283,6 +287,128 @@ void TestMpvComponent::advanceFromTheEndReport() {
     qInfo("end to running of the next: %lld ms, %lld ms",
           static_cast<long long>(rig.times.at(2) - rig.times.at(1)),
           static_cast<long long>(rig.times.at(4) - rig.times.at(3)));
+}
+
+void TestMpvComponent::runWithUpcomingFiles() {
+    // A run as the player window drives it: at each start the next file is named, at each end it
+    // is put. Sound and video mixed, a file the engine refuses and one deleted once it was
+    // named; what starts is what was put, each once, in order.
+    QVERIFY(m_temp.isValid());
+    const QString doomed = m_temp.filePath(QStringLiteral("deleted-once-named.mp4"));
+    QFile::remove(doomed);
+    QVERIFY(QFile::copy(media(QStringLiteral("video-silent.mp4")), doomed));
+    const QStringList files{media(QStringLiteral("video-sound.mp4")),
+                            media(QStringLiteral("audio-48000.ogg")),
+                            media(QStringLiteral("text.txt")),
+                            media(QStringLiteral("video-pixels-3x2.mp4")),
+                            doomed,
+                            media(QStringLiteral("audio-44100.mp3")),
+                            media(QStringLiteral("video-silent.mp4"))};
+    const auto size = [](QSize s) {
+        return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+    };
+    const QStringList expected{size(kVideo),
+                               size(kBarOnly),
+                               QStringLiteral("形式を認識できません"),
+                               size(kWidePixels),
+                               QStringLiteral("ファイルが見つかりません"),
+                               size(kBarOnly),
+                               size(kVideo)};
+
+    Rig rig;
+    qsizetype current = 0;
+    QStringList started; // at each start: the size taken, or the reason shown
+    QObject::connect(
+        rig.component, &MediaComponent::StateChange, rig.component,
+        [&](std::int32_t, std::int32_t newState) {
+            if (newState == MediaComponent::Running) {
+                const QLabel *message = rig.message();
+                started.append(message != nullptr ? message->text().section(QLatin1Char('\n'), 2)
+                                                  : size(rig.component->size()));
+                const QString next = files.value(current + 1);
+                rig.component->setUpcomingFileName(next);
+                if (next == doomed) {
+                    QVERIFY(QFile::remove(doomed));
+                }
+            } else if (newState == MediaComponent::Stopped && ++current < files.size()) {
+                rig.component->setFileName(files.at(current));
+            }
+        });
+    rig.component->setFileName(files.at(0));
+    const QString everyEntry = QStringList(files.size(), QStringLiteral("0>2 2>0")).join(' ');
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), everyEntry, 30000);
+    QCOMPARE(started, expected);
+    QTest::qWait(500);
+    QCOMPARE(rig.log(), everyEntry);
+}
+
+void TestMpvComponent::wrongUpcoming_data() {
+    QTest::addColumn<QString>("named");   // at the start of the first file
+    QTest::addColumn<QString>("renamed"); // while it plays; "-": left as it was
+    QTest::addColumn<QString>("put");     // at its end; empty: nothing
+    QTest::addColumn<QSize>("size");      // of the file put, at its start
+
+    // The first file has no sound: nothing to play out keeps the engine from going on at once.
+    // The file named is three seconds long and far larger than the screen.
+    const QString big = QStringLiteral("video-3000x2000.mp4");
+    const QString audio = QStringLiteral("audio-44100.mp3");
+    QTest::newRow("named and put") << QStringLiteral("video-pixels-3x2.mp4") << QStringLiteral("-")
+                                   << QStringLiteral("video-pixels-3x2.mp4") << kWidePixels;
+    QTest::newRow("another put") << big << QStringLiteral("-") << audio << kBarOnly;
+    QTest::newRow("renamed, the new one put") << big << audio << audio << kBarOnly;
+    QTest::newRow("renamed, the old one put") << audio << big << audio << kBarOnly;
+    QTest::newRow("nothing put") << big << QStringLiteral("-") << QString() << QSize();
+    QTest::newRow("withdrawn, nothing put") << big << QString() << QString() << QSize();
+}
+
+void TestMpvComponent::wrongUpcoming() {
+    QFETCH(QString, named);
+    QFETCH(QString, renamed);
+    QFETCH(QString, put);
+    QFETCH(QSize, size);
+
+    Rig rig;
+    // How far the bar went since the last end: whatever the engine played after it.
+    auto *slider = rig.component->findChild<QSlider *>();
+    QVERIFY(slider != nullptr);
+    int sinceTheEnd = 0;
+    QObject::connect(slider, &QSlider::valueChanged, rig.component,
+                     [&](int value) { sinceTheEnd = std::max(sinceTheEnd, value); });
+    QObject::connect(rig.component, &MediaComponent::StateChange, rig.component,
+                     [&](std::int32_t, std::int32_t newState) {
+                         if (newState == MediaComponent::Stopped) {
+                             sinceTheEnd = 0;
+                         }
+                         if (rig.reports.size() == 1) {
+                             rig.component->setUpcomingFileName(media(named));
+                         } else if (rig.reports.size() == 2 && !put.isEmpty()) {
+                             rig.component->setFileName(media(put));
+                         }
+                     });
+    rig.component->setFileName(media(QStringLiteral("video-silent.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+    if (renamed != QStringLiteral("-")) {
+        QTest::qWait(200);
+        rig.component->setUpcomingFileName(renamed.isEmpty() ? QString() : media(renamed));
+    }
+
+    const QString reports =
+        put.isEmpty() ? QStringLiteral("0>2 2>0") : QStringLiteral("0>2 2>0 0>2 2>0");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), reports, 10000);
+    if (!put.isEmpty()) {
+        QCOMPARE(rig.sizes.at(2), size); // the engine's own size of what plays: the file put
+    }
+    QTest::qWait(1500); // time enough to start and play some of the file named
+    QCOMPARE(rig.log(), reports);
+    QCOMPARE(sinceTheEnd, 0);
+    QCOMPARE(slider->value(), 0);
+
+    if (put.isEmpty()) {
+        // Put later, the file named plays as any other.
+        rig.component->setFileName(media(named));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>0 0>2"), 10000);
+        QVERIFY(rig.sizes.at(2) != kBarOnly);
+    }
 }
 
 void TestMpvComponent::pauseRunStop() {

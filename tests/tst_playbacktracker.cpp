@@ -12,11 +12,16 @@ namespace {
 
 // Runs a script of engine facts and calls against a tracker and logs what it does:
 //   load                 beginLoad(); loads are numbered 1, 2, ... in the script
-//   reply L E            the engine's reply to load L: entry E
-//   loadfail L ERR       the engine refused load L
+//   queue                beginQueue() if canQueue(), else logs "no queue"; numbered with the loads
+//   reply L E            the engine's reply to load or queue L: entry E
+//   loadfail L ERR       the engine refused load or queue L
 //   start E / restart / size E
 //   end E eof|stop|error:ERR|other
 //   pause / resume / stop / reject
+//   adopt L              adoptQueued(), then logs "adopted" or "refused" (after what the
+//                        adoption set off at once)
+//   drop                 dropQueued()
+//   release              releaseUnadopted(), after a report of the end was delivered
 //   state                logs "state=N active|idle"
 // The log holds "size E" (display size wanted), "fail ERR", "O>N" (a report) and
 // "cmd pause|resume|stop" (the engine has to be told).
@@ -50,6 +55,22 @@ private:
         const QString &verb = w.at(0);
         if (verb == QLatin1String("load")) {
             m_tokens.push_back(m_tracker.beginLoad());
+        } else if (verb == QLatin1String("queue")) {
+            if (m_tracker.canQueue()) {
+                m_tokens.push_back(m_tracker.beginQueue());
+            } else {
+                m_tokens.push_back(0);
+                log(QStringLiteral("no queue"));
+            }
+        } else if (verb == QLatin1String("adopt")) {
+            log(m_tracker.adoptQueued(token(w.at(1))) ? QStringLiteral("adopted")
+                                                      : QStringLiteral("refused"));
+        } else if (verb == QLatin1String("drop")) {
+            m_tracker.dropQueued();
+        } else if (verb == QLatin1String("release")) {
+            if (m_tracker.releaseUnadopted()) {
+                log(QStringLiteral("cmd stop"));
+            }
         } else if (verb == QLatin1String("reply")) {
             m_tracker.loadReplied(token(w.at(1)), w.at(2).toLongLong());
         } else if (verb == QLatin1String("loadfail")) {
@@ -85,6 +106,9 @@ private:
                 log(QStringLiteral("cmd stop"));
             }
         } else if (verb == QLatin1String("reject")) {
+            if (m_tracker.engineInUse()) {
+                log(QStringLiteral("cmd stop"));
+            }
             m_tracker.rejectFile();
         } else if (verb == QLatin1String("state")) {
             log(QStringLiteral("state=%1 %2")
@@ -237,12 +261,87 @@ void TestPlaybackTracker::reports_data() {
     row("rejected before the engine", QStringLiteral("reject; state"),
         QStringLiteral("0>2|2>0|state=0 idle"));
     row("rejected replacing a running file", p + QStringLiteral("reject; end 7 stop; stop"),
-        pl + QStringLiteral("2>2|2>0"));
+        pl + QStringLiteral("cmd stop|2>2|2>0"));
     row("rejected replacing a paused file", p + QStringLiteral("pause; reject"),
-        pl + QStringLiteral("2>1|cmd pause|1>2|2>0"));
+        pl + QStringLiteral("2>1|cmd pause|cmd stop|1>2|2>0"));
     row("rejected replacing a loading file",
         QStringLiteral("load; reply 1 7; start 7; reject; restart; size 7"),
-        QStringLiteral("0>2|2>0"));
+        QStringLiteral("cmd stop|0>2|2>0"));
+
+    // An entry queued behind the playing one (token 2, entry 8): the engine moves on to it by
+    // itself; it counts once the program puts it, with what was seen of it before.
+    row("queued: the engine moves on, then it is put",
+        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; restart; adopt 2; size 8; "
+                           "end 8 eof"),
+        pl + QStringLiteral("2>0|size 8|adopted|0>2|2>0"));
+    row("queued: put before the engine starts it",
+        p + QStringLiteral("queue; reply 2 8; end 7 eof; adopt 2; start 8; restart; size 8"),
+        pl + QStringLiteral("2>0|adopted|size 8|0>2"));
+    row("queued: ended before it is put",
+        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; restart; end 8 eof; adopt 2; "
+                           "size 8"),
+        pl + QStringLiteral("2>0|size 8|adopted|0>2|2>0"));
+    row("queued: fails before it is put",
+        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; end 8 error:-17; adopt 2; "
+                           "state"),
+        pl + QStringLiteral("2>0|fail -17|0>2|2>0|adopted|state=0 idle"));
+    row("queued: fails after it is put",
+        p + QStringLiteral("queue; reply 2 8; end 7 eof; adopt 2; start 8; end 8 error:-17"),
+        pl + QStringLiteral("2>0|adopted|fail -17|0>2|2>0"));
+    row("queued while paused",
+        p + QStringLiteral("pause; queue; reply 2 8; end 7 eof; start 8; "
+                           "restart; adopt 2; size 8"),
+        pl + QStringLiteral("2>1|cmd pause|1>0|size 8|adopted|0>2"));
+    row("queued behind an adopted entry",
+        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; restart; adopt 2; size 8; "
+                           "queue; reply 3 9; end 8 eof; start 9; adopt 3; restart; size 9"),
+        pl + QStringLiteral("2>0|size 8|adopted|0>2|2>0|adopted|size 9|0>2"));
+    row("queued: nothing while loading, reading the size or after the end",
+        QStringLiteral("load; reply 1 7; start 7; queue; restart; queue; size 7; end 7 eof; queue"),
+        QStringLiteral("no queue|size 7|no queue|0>2|2>0|no queue"));
+
+    // Not adopted: the engine must not play it.
+    row("queued, not put: the engine is stopped once the end is delivered",
+        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; restart; release; release; "
+                           "adopt 2; state"),
+        pl + QStringLiteral("2>0|cmd stop|refused|state=0 idle"));
+    row("queued, put while the current one plays: loaded as any other",
+        p + QStringLiteral("queue; reply 2 8; adopt 2; load; reply 3 9; end 7 stop; start 9; "
+                           "restart; size 9; adopt 2"),
+        pl + QStringLiteral("refused|size 9|2>2|refused"));
+    row("queued, answered after the end: never played",
+        p + QStringLiteral("queue; end 7 eof; reply 2 8; adopt 2; release"),
+        pl + QStringLiteral("2>0|refused|cmd stop"));
+    row("queued, refused by the engine",
+        p + QStringLiteral("queue; loadfail 2 -4; end 7 eof; "
+                           "adopt 2; release"),
+        pl + QStringLiteral("2>0|refused|cmd stop"));
+    row("queued, changed: the new one is adopted",
+        p + QStringLiteral("queue; reply 2 8; drop; queue; reply 3 9; end 7 eof; start 9; "
+                           "restart; adopt 2; adopt 3; size 9"),
+        pl + QStringLiteral("2>0|refused|size 9|adopted|0>2"));
+    row("queued, changed too late: the engine went on to the old one",
+        p + QStringLiteral("queue; reply 2 8; drop; queue; end 7 eof; start 8; restart; "
+                           "reply 3 9; adopt 2; adopt 3; release"),
+        pl + QStringLiteral("2>0|refused|refused|cmd stop"));
+    row("queued, stopped",
+        p + QStringLiteral("queue; reply 2 8; stop; end 7 stop; adopt 2; "
+                           "release; state"),
+        pl + QStringLiteral("2>0|cmd stop|refused|state=0 idle"));
+    row("queued, stopped between the end and the put",
+        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; stop; restart; adopt 2; stop"),
+        pl + QStringLiteral("2>0|cmd stop|refused"));
+    row("queued, replaced by a load",
+        p + QStringLiteral("queue; reply 2 8; load; reply 3 9; end 7 stop; start 9; restart; "
+                           "size 9; end 9 eof; adopt 2; release"),
+        pl + QStringLiteral("size 9|2>2|2>0|refused"));
+    row("queued, a file rejected between the end and the put",
+        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; reject; restart; adopt 2"),
+        pl + QStringLiteral("2>0|cmd stop|0>2|2>0|refused"));
+    row("queued, released after the put: nothing stopped",
+        p + QStringLiteral("queue; reply 2 8; end 7 eof; adopt 2; release; start 8; restart; "
+                           "size 8"),
+        pl + QStringLiteral("2>0|adopted|size 8|0>2"));
 }
 
 void TestPlaybackTracker::reports() {

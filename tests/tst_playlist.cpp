@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 const QString running = QStringLiteral("を再生中");
@@ -116,6 +118,7 @@ private Q_SLOTS:
     void runNeedsASelection();
     void keysNavigateThroughTheWindows();
     void advanceRefusedWhileKeysDisarmed();
+    void upcomingFollowsTheRun();
     void fullScreenToggle();
 };
 
@@ -441,6 +444,51 @@ void PlaylistTest::advanceRefusedWhileKeysDisarmed() {
     w.fake->report(2, 0);
     QCOMPARE(w.fake->played, (QStringList{w.path(0), w.path(1)}));
     QVERIFY(w.runOpen());
+}
+
+void PlaylistTest::upcomingFollowsTheRun() {
+    Windows w;
+    w.dropFiles(6);
+    w.select(1);
+    w.form1.player();
+    w.fake->reportsStart = true;
+    w.form1.Command1_Click();
+    QCOMPARE(w.fake->upcoming, QString()); // nothing runs yet: the keys are not armed
+    QCoreApplication::processEvents();
+    QCOMPARE(w.fake->upcoming, w.path(2));
+
+    w.finishCurrent();
+    QCOMPARE(w.fake->played.last(), w.path(2));
+    QCOMPARE(w.fake->upcoming, w.path(3));
+
+    w.select(0); // the run goes on from where the user moves the selection
+    QCOMPARE(w.fake->upcoming, w.path(1));
+    w.fake->type(51); // and from where a key goes
+    QCoreApplication::processEvents();
+    QCOMPARE(w.fake->played.last(), w.path(1));
+    QCOMPARE(w.fake->upcoming, w.path(2));
+
+    w.select(5); // the last entry: its end closes the run
+    QCOMPARE(w.fake->upcoming, QString());
+    w.select(4);
+    QCOMPARE(w.fake->upcoming, w.path(5));
+    // Entries gone: nothing after the selection.
+    const std::unique_ptr<QListWidgetItem> removed(w.form1.List1->takeItem(5));
+    QCOMPARE(w.fake->upcoming, QString());
+    w.dropFiles(1, QStringLiteral("/late/")); // back within the run's length
+    QCOMPARE(w.fake->upcoming, QStringLiteral("/late/0.mp4"));
+
+    w.form1.Command1_Click(); // 停止
+    QCOMPARE(w.fake->upcoming, QString());
+    QCOMPARE(w.fake->calls.last(), QStringLiteral("stop"));
+    w.finishCurrent();
+    w.verifyRunClosed();
+
+    w.select(0); // a single playback has nothing after it
+    w.form1.Saisei();
+    QCoreApplication::processEvents();
+    QCOMPARE(w.fake->played.last(), w.path(0));
+    QCOMPARE(w.fake->upcoming, QString());
 }
 
 void PlaylistTest::fullScreenToggle() {

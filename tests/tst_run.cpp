@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <clocale>
@@ -52,14 +54,25 @@ private Q_SLOTS:
     void runPlaysToTheEndPastAnUnplayableEntry();
     void keysMoveThroughTheList();
     void stopClosesTheRun();
+    void runFollowsTheUser();
     void fullScreenChosenBeforePlaybackFillsTheScreen();
 };
 
 void RunTest::runPlaysToTheEndPastAnUnplayableEntry() {
+    // One the engine refuses, one deleted once it was named as the next.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString doomed = dir.filePath(QStringLiteral("deleted.mp4"));
+    QVERIFY(QFile::copy(media("video-silent.mp4"), doomed));
     const QStringList entries{media("video-sound.mp4"), media("text.txt"), media("audio-48000.ogg"),
-                              media("video-silent.mp4")};
+                              doomed, media("video-silent.mp4")};
     Program program(entries);
     program.form1.List1->setCurrentRow(0);
+    QObject::connect(&program.component(), &MediaComponent::StateChange, &program.form1, [&] {
+        if (program.started.size() == 3 && QFile::exists(doomed)) {
+            QVERIFY(QFile::remove(doomed)); // the player window named it at that start
+        }
+    });
 
     QElapsedTimer clock;
     clock.start();
@@ -75,7 +88,7 @@ void RunTest::runPlaysToTheEndPastAnUnplayableEntry() {
     QCOMPARE(program.started, expected);
     QVERIFY(program.form1.Command2->isEnabled());
     QCOMPARE(program.form1.Command1->text(), QStringLiteral("連続再生"));
-    // Three one-second clips; the unplayable one costs next to nothing.
+    // Three one-second clips; the unplayable ones cost next to nothing.
     QVERIFY2(elapsed > 2800 && elapsed < 8000, qPrintable(QString::number(elapsed)));
     qInfo("run of 3 s of media took %lld ms", elapsed);
 }
@@ -121,6 +134,41 @@ void RunTest::stopClosesTheRun() {
     QVERIFY(program.form1.Command2->isEnabled());
     QTest::qWait(1500); // nothing else starts
     QCOMPARE(program.started.size(), 1);
+}
+
+void RunTest::runFollowsTheUser() {
+    // Whatever was named as the next entry, the user's choices win: a key, a double-click on
+    // another entry, the close box (which pauses); the run then goes on from there to its end.
+    const QStringList entries{media("video-sound.mp4"), media("video-silent.mp4"),
+                              media("audio-44100.mp3"), media("video-pixels-3x2.mp4"),
+                              media("audio-48000.ogg")};
+    Program program(entries);
+    PlaylistBox &list = *program.form1.List1;
+    list.setCurrentRow(0);
+    program.form1.Command1_Click();
+    QTRY_COMPARE(program.started.size(), 1);
+
+    QTest::keyClick(&program.component(), '3');
+    QTRY_COMPARE(program.started.size(), 2);
+
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {},
+                       list.visualItemRect(list.item(3)).center());
+    QTRY_COMPARE(program.started.size(), 3);
+
+    Form2 &player = program.form1.player();
+    player.close();
+    QTest::qWait(1500); // paused: neither its end nor the next entry comes
+    QCOMPARE(program.started.size(), 3);
+    QCOMPARE(program.form1.Command1->text(), QStringLiteral("停止"));
+
+    program.component().run();
+    QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 10000);
+    QStringList expected;
+    for (const int entry : {0, 1, 3, 3, 4}) { // 3 twice: its start, then the run again
+        expected.append(entries.at(entry) + playing);
+    }
+    QCOMPARE(program.started, expected);
+    QVERIFY(program.form1.Command2->isEnabled());
 }
 
 void RunTest::fullScreenChosenBeforePlaybackFillsTheScreen() {

@@ -19,6 +19,9 @@ struct RecordingPlaylist : PlaylistControl {
         log.append(QStringLiteral("select %1").arg(position));
     }
     std::int16_t entryCount() const override { return count; }
+    QString entryPath(std::int16_t position) const override {
+        return QStringLiteral("/e%1").arg(position);
+    }
     void Saisei() override {
         log.append(QStringLiteral("play %1").arg(selection));
         if (onSaisei) {
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void reports();
     void endOfRunWritesItsEffectsInOrder();
     void storedLengthIsTheValuePassed();
+    void upcomingIsWhatAnEndWouldPlay();
 };
 
 void SequencerTest::keys_data() {
@@ -221,6 +225,42 @@ void SequencerTest::storedLengthIsTheValuePassed() {
     const std::int16_t length = 32767;
     sequencer.Rop_Data(length);
     QCOMPARE(sequencer.storedRopCount(), 32767);
+}
+
+void SequencerTest::upcomingIsWhatAnEndWouldPlay() {
+    // Over every combination of run length, selection, list length and arming around the
+    // edges: the hint names exactly the entry that the end of the playback then plays.
+    for (const int stored : {0, 1, 2, 3, 5, 6}) {
+        for (int selection = -1; selection <= 5; ++selection) {
+            for (const int count : {0, 1, 3, 5, 6}) {
+                for (const bool armed : {false, true}) {
+                    RecordingPlaylist playlist;
+                    playlist.count = static_cast<std::int16_t>(count);
+                    PlaybackSequencer sequencer(playlist);
+                    if (armed) {
+                        arm(sequencer, playlist);
+                    }
+                    sequencer.Rop_Data(static_cast<std::int16_t>(stored));
+                    playlist.selection = static_cast<std::int16_t>(selection);
+
+                    const std::optional<std::int16_t> upcoming = sequencer.upcomingPosition();
+                    QVERIFY(playlist.log.isEmpty()); // it only looks
+                    sequencer.stateChange(2, 0);
+                    const QStringList played = playlist.log.filter(QStringLiteral("play "));
+                    const QString expected =
+                        upcoming ? QStringLiteral("play %1").arg(*upcoming) : QString();
+                    QVERIFY2(played.value(0) == expected && played.size() <= 1,
+                             qPrintable(QStringLiteral("run %1, selection %2, %3 entries, %4: "
+                                                       "hint \"%5\", end did \"%6\"")
+                                            .arg(stored)
+                                            .arg(selection)
+                                            .arg(count)
+                                            .arg(QLatin1String(armed ? "armed" : "unarmed"))
+                                            .arg(expected, playlist.log.join(QLatin1Char(',')))));
+                }
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(SequencerTest)

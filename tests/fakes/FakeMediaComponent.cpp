@@ -21,6 +21,10 @@ void FakeMediaComponent::setFileName(const QString &path) {
     }
 }
 
+void FakeMediaComponent::setUpcomingFileName(const QString &path) {
+    upcoming = path;
+}
+
 void FakeMediaComponent::setFullScreenMode(bool on) {
     calls.append(QStringLiteral("fullscreen:%1").arg(on ? 1 : 0));
 }

@@ -14,6 +14,7 @@ public:
     explicit FakeMediaComponent(QWidget *parent = nullptr);
 
     void setFileName(const QString &path) override;
+    void setUpcomingFileName(const QString &path) override;
     void setFullScreenMode(bool on) override;
     void pause() override;
     void run() override;
@@ -31,5 +32,6 @@ public:
 
     QStringList calls;  // "file:<path>", "fullscreen:1", "pause", "run", "stop"
     QStringList played; // the file names handed over, in order
+    QString upcoming;   // the latest hint
     std::int32_t state = Stopped;
 };
