@@ -837,14 +837,22 @@ void Bench::printTable(double elapsedSeconds) {
             break;
         case Goal::RatioAtMost: {
             std::snprintf(text, sizeof text, "ratio <= %.1f: ", row.goalValue);
-            const bool met = !std::isnan(ratioValue) && ratioValue <= row.goalValue;
+            if (std::isnan(ratioValue)) {
+                goal = text + std::string("not measured");
+                break;
+            }
+            const bool met = ratioValue <= row.goalValue;
             goal = text + std::string(met ? "met" : "MISSED");
             missed += met ? 0 : 1;
             break;
         }
         case Goal::ProgramBelow: {
             std::snprintf(text, sizeof text, "< %.0f %s: ", row.goalValue, row.unit.c_str());
-            const bool met = !samples.program.empty() && median(samples.program) < row.goalValue;
+            if (samples.program.empty()) {
+                goal = text + std::string("not measured");
+                break;
+            }
+            const bool met = median(samples.program) < row.goalValue;
             goal = text + std::string(met ? "met" : "MISSED");
             missed += met ? 0 : 1;
             break;

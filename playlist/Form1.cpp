@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 // The layout is designed in twips, 15 to a logical pixel.
@@ -130,6 +131,9 @@ void Form1::Saisei() {
 void Form1::List1_OLEDragDrop(const QStringList &Data) {
     const int room = maxEntries - List1->count();
     const int taken = std::min(room, static_cast<int>(Data.size()));
+    if (taken > 0) {
+        preparePlayer();
+    }
     if (taken == Data.size()) {
         List1->addItems(Data);
         return;
@@ -139,6 +143,15 @@ void Form1::List1_OLEDragDrop(const QStringList &Data) {
     Label1->setText(QStringLiteral("上限の %1 件を超えるため %2 件を追加できませんでした")
                         .arg(maxEntries)
                         .arg(Data.size() - taken));
+}
+
+void Form1::preparePlayer() {
+    // Starting the engine and the graphics driver takes the better part of a tenth of a second.
+    // Once there is something to play that is done ahead, hidden, while the user goes on to
+    // choose, rather than at the first play; a moment after the drop, so the names show first.
+    if (!form2_) {
+        QTimer::singleShot(prepareDelay, this, [this] { player(); });
+    }
 }
 
 void Form1::List1_DblClick() {

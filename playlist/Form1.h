@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,8 @@ class Form1 : public QWidget, public PlaylistControl {
     Q_OBJECT
 public:
     static constexpr int maxEntries = 32767;
+    // From a drop that gives the list something to play to the player window made, hidden.
+    static constexpr std::chrono::milliseconds prepareDelay{50};
 
     explicit Form1(Form2::ComponentFactory makeComponent, QWidget *parent = nullptr);
     ~Form1() override;
@@ -24,7 +27,7 @@ public:
     // Plays the selected entry.
     void Saisei() override;
 
-    // The player window, made on first use.
+    // The player window, made on first use or soon after the first drop.
     Form2 &player();
     bool hasPlayer() const { return form2_ != nullptr; }
 
@@ -54,6 +57,7 @@ protected:
 
 private:
     void Form_Unload();
+    void preparePlayer();
 
     Form2::ComponentFactory makeComponent_;
     std::unique_ptr<Form2> form2_;

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void dropIntake();
     void dropIsAcknowledgedAsCopy();
     void dropBeyondTheLimitKeepsWhatFits();
+    void dropPreparesThePlayerHidden();
     void clearEmptiesTheList();
     void selectionCannotBeRemovedByTheUser();
     void saiseiStepsInOrder();
@@ -197,6 +198,20 @@ void PlaylistTest::dropBeyondTheLimitKeepsWhatFits() {
 
     w.dropFiles(1);
     QCOMPARE(w.form1.List1->count(), 32767);
+}
+
+void PlaylistTest::dropPreparesThePlayerHidden() {
+    Windows w;
+    w.drop(urls({"http://example.com/a.mp4"})); // nothing to play: nothing prepared
+    QTest::qWait(2 * Form1::prepareDelay.count());
+    QVERIFY(!w.form1.hasPlayer());
+
+    w.dropFiles(2);
+    QVERIFY(!w.form1.hasPlayer()); // the names show first
+    QTRY_VERIFY(w.form1.hasPlayer());
+    QVERIFY(!w.form1.player().isVisible());
+    QVERIFY(w.fake->calls.isEmpty()); // nothing played, nothing stopped
+    QCOMPARE(w.fake->upcoming, QString());
 }
 
 void PlaylistTest::clearEmptiesTheList() {
