@@ -88,8 +88,10 @@ void RunTest::runPlaysToTheEndPastAnUnplayableEntry() {
     QCOMPARE(program.started, expected);
     QVERIFY(program.form1.Command2->isEnabled());
     QCOMPARE(program.form1.Command1->text(), QStringLiteral("連続再生"));
-    // Three one-second clips; the unplayable ones cost next to nothing.
-    QVERIFY2(elapsed > 2800 && elapsed < 8000, qPrintable(QString::number(elapsed)));
+    // Three one-second clips, the pictures one after the other. The end of a file with sound is
+    // reported while its last fraction of a second still plays from the buffer, under the start
+    // of the next file. The unplayable ones cost next to nothing.
+    QVERIFY2(elapsed > 2500 && elapsed < 8000, qPrintable(QString::number(elapsed)));
     qInfo("run of 3 s of media took %lld ms", elapsed);
 }
 
