@@ -164,6 +164,7 @@ private:
     // One turn of sampling: the program's lines, the player's messages, the watched pixel.
     struct Turn {
         Process *child = nullptr;
+        // Each line the child prints, split into words.
         std::function<void(const std::vector<std::string> &)> onLine;
         MpvIpc *ipc = nullptr;
         std::function<void(const MpvIpc::Message &)> onMessage;
@@ -318,7 +319,9 @@ bool Bench::sample(Turn &turn, const std::function<bool()> &done, Ns timeout) {
             const bool alive = turn.child->running();
             const std::vector<std::string> lines = turn.child->readLines();
             if (turn.onLine) {
-                turn.onLine(lines);
+                for (const std::string &line : lines) {
+                    turn.onLine(words(line));
+                }
             }
             if (!alive && lines.empty()) {
                 return done();
@@ -458,13 +461,10 @@ void Bench::measureIdle() {
     Turn turn;
     turn.child = &child;
     bool done = false;
-    turn.onLine = [&](const std::vector<std::string> &lines) {
-        for (const std::string &line : lines) {
-            const std::vector<std::string> w = words(line);
-            if (w.size() == 2 && w[0] == "hwm") {
-                add("rss-idle", true, kibToMib(std::stoll(w[1])));
-                done = true;
-            }
+    turn.onLine = [&](const std::vector<std::string> &w) {
+        if (w.size() == 2 && w[0] == "hwm") {
+            add("rss-idle", true, kibToMib(std::stoll(w[1])));
+            done = true;
         }
     };
     if (!sample(
@@ -489,21 +489,18 @@ void Bench::measureFirstFrame(int rep) {
         std::optional<Ns> click, click2, red, green;
         Turn turn;
         turn.child = &child;
-        turn.onLine = [&](const std::vector<std::string> &lines) {
-            for (const std::string &line : lines) {
-                const std::vector<std::string> w = words(line);
-                if (w.size() != 2) {
-                    continue;
-                }
-                if (w[0] == "click") {
-                    click = std::stoll(w[1]);
-                } else if (w[0] == "player") {
-                    turn.window = static_cast<xcb_window_t>(std::stoull(w[1]));
-                } else if (w[0] == "hwm") {
-                    add("rss-320", true, kibToMib(std::stoll(w[1])));
-                } else if (w[0] == "click2") {
-                    click2 = std::stoll(w[1]);
-                }
+        turn.onLine = [&](const std::vector<std::string> &w) {
+            if (w.size() != 2) {
+                return;
+            }
+            if (w[0] == "click") {
+                click = std::stoll(w[1]);
+            } else if (w[0] == "player") {
+                turn.window = static_cast<xcb_window_t>(std::stoull(w[1]));
+            } else if (w[0] == "hwm") {
+                add("rss-320", true, kibToMib(std::stoll(w[1])));
+            } else if (w[0] == "click2") {
+                click2 = std::stoll(w[1]);
             }
         };
         turn.onColour = [&](Colour colour, Ns at) {
@@ -604,16 +601,13 @@ void Bench::measureRun(int rep) {
         FirstFrames frames = expected();
         Turn turn;
         turn.child = &child;
-        turn.onLine = [&](const std::vector<std::string> &lines) {
-            for (const std::string &line : lines) {
-                const std::vector<std::string> w = words(line);
-                if (w.size() >= 2 && w[0] == "click") {
-                    click = std::stoll(w[1]);
-                } else if (w.size() >= 2 && w[0] == "player") {
-                    turn.window = static_cast<xcb_window_t>(std::stoull(w[1]));
-                } else if (w.size() >= 2 && w[0] == "end") {
-                    end = std::stoll(w[1]);
-                }
+        turn.onLine = [&](const std::vector<std::string> &w) {
+            if (w.size() >= 2 && w[0] == "click") {
+                click = std::stoll(w[1]);
+            } else if (w.size() >= 2 && w[0] == "player") {
+                turn.window = static_cast<xcb_window_t>(std::stoull(w[1]));
+            } else if (w.size() >= 2 && w[0] == "end") {
+                end = std::stoll(w[1]);
             }
         };
         turn.onColour = [&](Colour colour, Ns at) { frames.feed(colour, at); };
@@ -690,16 +684,13 @@ void Bench::measurePlayback(int rep) {
         bool ended = false;
         Turn turn;
         turn.child = &child;
-        turn.onLine = [&](const std::vector<std::string> &lines) {
-            for (const std::string &line : lines) {
-                const std::vector<std::string> w = words(line);
-                if (w.size() == 3 && w[0] == "running" && !running) {
-                    running = Span{std::stoll(w[1]), std::stod(w[2]) / 1e6, xCpu()};
-                } else if (w.size() == 4 && w[0] == "end" && running) {
-                    record(true, *running, std::stoll(w[1]), std::stod(w[2]) / 1e6, xCpu());
-                    add("rss-720", true, kibToMib(std::stoll(w[3])));
-                    ended = true;
-                }
+        turn.onLine = [&](const std::vector<std::string> &w) {
+            if (w.size() == 3 && w[0] == "running" && !running) {
+                running = Span{std::stoll(w[1]), std::stod(w[2]) / 1e6, xCpu()};
+            } else if (w.size() == 4 && w[0] == "end" && running) {
+                record(true, *running, std::stoll(w[1]), std::stod(w[2]) / 1e6, xCpu());
+                add("rss-720", true, kibToMib(std::stoll(w[3])));
+                ended = true;
             }
         };
         if (!sample(
@@ -752,16 +743,13 @@ void Bench::measureDrop() {
     int drops = 0;
     Turn turn;
     turn.child = &child;
-    turn.onLine = [&](const std::vector<std::string> &lines) {
-        for (const std::string &line : lines) {
-            const std::vector<std::string> w = words(line);
-            if (w.size() == 3 && w[0] == "drop") {
-                ++drops;
-                if (std::stoi(w[2]) != kDropNames) {
-                    failed("drop took " + w[2] + " names");
-                }
-                add("drop", true, toMs(std::stoll(w[1])));
+    turn.onLine = [&](const std::vector<std::string> &w) {
+        if (w.size() == 3 && w[0] == "drop") {
+            ++drops;
+            if (std::stoi(w[2]) != kDropNames) {
+                failed("drop took " + w[2] + " names");
             }
+            add("drop", true, toMs(std::stoll(w[1])));
         }
     };
     if (!sample(

@@ -8,8 +8,7 @@ PlaybackTracker::PlaybackTracker(Hooks hooks)
 PlaybackTracker::Token PlaybackTracker::beginLoad() {
     // Whatever was buffered belongs to entries that this load replaces; a load replaces the
     // engine's whole playlist, queued entry included.
-    m_restartedEarly.clear();
-    m_endedEarly.clear();
+    forgetEarlyFacts();
     forgetQueue();
     m_current = Current{++m_lastToken, std::nullopt, Phase::Loading, std::nullopt};
     return m_lastToken;
@@ -18,8 +17,7 @@ PlaybackTracker::Token PlaybackTracker::beginLoad() {
 void PlaybackTracker::rejectFile() {
     // The owner stops the engine first if it was in use.
     m_current.reset();
-    m_restartedEarly.clear();
-    m_endedEarly.clear();
+    forgetEarlyFacts();
     forgetQueue();
     beganAndEnded(std::nullopt);
 }
@@ -49,8 +47,7 @@ bool PlaybackTracker::adoptQueued(Token token) {
     }
     const Queued queued = *std::exchange(m_queued, std::nullopt);
     m_engineMayMoveOn = false;
-    m_restartedEarly.clear();
-    m_endedEarly.clear();
+    forgetEarlyFacts();
     m_current = Current{queued.token, queued.entry, Phase::Loading, std::nullopt};
     claim(*queued.entry, queued.restarted, queued.end);
     return true;
@@ -62,6 +59,11 @@ bool PlaybackTracker::releaseUnadopted() {
     }
     forgetQueue();
     return true;
+}
+
+void PlaybackTracker::forgetEarlyFacts() {
+    m_restartedEarly.clear();
+    m_endedEarly.clear();
 }
 
 void PlaybackTracker::forgetQueue() {
@@ -90,8 +92,7 @@ void PlaybackTracker::loadReplied(Token token, EntryId entry) {
     if (const auto it = m_endedEarly.find(entry); it != m_endedEarly.end()) {
         end = it->second;
     }
-    m_restartedEarly.clear();
-    m_endedEarly.clear();
+    forgetEarlyFacts();
     claim(entry, restarted, end);
 }
 
@@ -237,8 +238,7 @@ bool PlaybackTracker::stop() {
     // Reported now rather than on the engine's end-file: a load right after the stop would
     // otherwise replace the entry and swallow its end.
     m_current.reset();
-    m_restartedEarly.clear();
-    m_endedEarly.clear();
+    forgetEarlyFacts();
     if (m_reported != 0) {
         setReported(0);
     }

@@ -105,6 +105,7 @@ private:
 
     void claim(EntryId entry, bool restarted, std::optional<Ending> end);
     void forgetQueue();
+    void forgetEarlyFacts();
     void startIfRestarted();
     void began();
     void beganAndEnded(std::optional<int> error);

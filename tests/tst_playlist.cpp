@@ -63,6 +63,15 @@ struct Windows {
 
     void select(int row) { form1.List1->setCurrentRow(row); }
 
+    // "連続再生" over `entries` files from `from`, with the fake reporting each start.
+    void startRun(int entries, int from) {
+        dropFiles(entries);
+        select(from);
+        form1.player(); // made now so that it reports from the first play
+        fake->reportsStart = true;
+        form1.Command1_Click();
+    }
+
     // The current entry plays to its end; the next one, if any, reports its start.
     void finishCurrent() {
         fake->report(2, 0);
@@ -343,11 +352,7 @@ void PlaylistTest::continuousRun() {
 
 void PlaylistTest::dropsDuringARunDoNotLengthenIt() {
     Windows w;
-    w.dropFiles(2);
-    w.select(0);
-    w.form1.player();
-    w.fake->reportsStart = true;
-    w.form1.Command1_Click();
+    w.startRun(2, 0);
     QCoreApplication::processEvents();
     w.dropFiles(2, QStringLiteral("/late/"));
     w.finishRun();
@@ -364,11 +369,7 @@ void PlaylistTest::dropsDuringARunDoNotLengthenIt() {
 
 void PlaylistTest::clickDuringARunMovesWhereItGoesOn() {
     Windows w;
-    w.dropFiles(5);
-    w.select(0);
-    w.form1.player();
-    w.fake->reportsStart = true;
-    w.form1.Command1_Click();
+    w.startRun(5, 0);
     QCoreApplication::processEvents();
     w.select(2); // moves the selection, plays nothing
     QCOMPARE(w.fake->played.size(), 1);
@@ -382,11 +383,7 @@ void PlaylistTest::clickDuringARunMovesWhereItGoesOn() {
 
 void PlaylistTest::stopDuringARunClosesIt() {
     Windows w;
-    w.dropFiles(4);
-    w.select(0);
-    w.form1.player();
-    w.fake->reportsStart = true;
-    w.form1.Command1_Click();
+    w.startRun(4, 0);
     QCoreApplication::processEvents();
     w.form1.Command1_Click();
     QCOMPARE(w.form1.Command1->text(), QStringLiteral("連続再生"));
@@ -463,11 +460,7 @@ void PlaylistTest::advanceRefusedWhileKeysDisarmed() {
 
 void PlaylistTest::upcomingFollowsTheRun() {
     Windows w;
-    w.dropFiles(6);
-    w.select(1);
-    w.form1.player();
-    w.fake->reportsStart = true;
-    w.form1.Command1_Click();
+    w.startRun(6, 1);
     QCOMPARE(w.fake->upcoming, QString()); // nothing runs yet: the keys are not armed
     QCoreApplication::processEvents();
     QCOMPARE(w.fake->upcoming, w.path(2));
