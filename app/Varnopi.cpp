@@ -4,8 +4,6 @@
 
 #include <QApplication>
 
-#include <clocale>
-
 namespace varnopi {
 
 void prepareApplication(QApplication &app) {
@@ -14,9 +12,6 @@ void prepareApplication(QApplication &app) {
     // No display name: Qt would append it to every window title, the player's blank one too.
     app.setDesktopFileName(QStringLiteral("varnopi"));
     app.setQuitOnLastWindowClosed(false); // the playlist window's close ends the program
-    // QApplication adopts the user's locale; the engine refuses to start unless numbers are
-    // formatted the C way.
-    std::setlocale(LC_NUMERIC, "C");
 }
 
 Form2::ComponentFactory engineComponentFactory() {

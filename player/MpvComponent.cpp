@@ -85,6 +85,9 @@ MpvComponent::MpvComponent(QWidget *parent)
           .failed = [this](int error) { onLoadFailed(error); },
           .report = [this](std::int32_t oldState,
                            std::int32_t newState) { queueReport(oldState, newState); },
+          .clearQueued = [this] { m_engine->command(0, {"playlist-clear"}); },
+          .queue = [this](PlaybackTracker::Token token,
+                          const QString &path) { queueFile(token, path); },
       })
     , m_message(new QLabel(this))
     , m_bar(new ControlBar(this))
@@ -144,7 +147,6 @@ void MpvComponent::setFileName(const QString &path) {
     }
     m_lastFile = path;
     m_sizeRead.reset();
-    m_upcomingFile.clear(); // it told what follows the file now replaced
 
     if (const QString problem = mediaFileProblem(path); !problem.isEmpty()) {
         showUnplayable(path, problem);
@@ -162,8 +164,8 @@ void MpvComponent::setFileName(const QString &path) {
 }
 
 void MpvComponent::setUpcomingFileName(const QString &path) {
-    m_upcomingFile = path;
-    queueUpcoming();
+    // A file the component would refuse is refused when it is put, with its reason.
+    m_tracker.setUpcoming(mediaFileProblem(path).isEmpty() ? path : QString());
 }
 
 void MpvComponent::setFullScreenMode(bool on) {
@@ -206,50 +208,20 @@ void MpvComponent::load(const QString &path) {
 }
 
 bool MpvComponent::adopt(const QString &path) {
-    if (path != m_queuedFile) {
-        return false;
-    }
     // Set first: the adoption may at once report that the engine could not play it.
     const QString previous = std::exchange(m_loadingFile, path);
-    if (!m_tracker.adoptQueued(m_queuedToken)) {
+    if (!m_tracker.adoptQueued(path)) {
         m_loadingFile = previous;
         return false;
     }
-    m_queuedFile.clear();
     // As for a load: the engine's pause is global.
     m_engine->setFlag("pause", false);
     return true;
 }
 
-void MpvComponent::queueUpcoming() {
-    // Only behind a file that plays: the engine moves on only at the end of the current one,
-    // and an entry appended once that has ended would never play.
-    if (!m_tracker.canQueue()) {
-        return;
-    }
-    const bool queued = m_tracker.isQueued(m_queuedToken);
-    if (queued && m_queuedFile == m_upcomingFile) {
-        return;
-    }
-    // A file the component would refuse is refused when it is put, with its reason.
-    const bool wanted = !m_upcomingFile.isEmpty() && mediaFileProblem(m_upcomingFile).isEmpty();
-    if (!queued && !wanted) {
-        return;
-    }
-    if (queued) {
-        m_tracker.dropQueued();
-    }
-    m_queuedFile.clear();
-    m_queuedToken = 0;
-    // Leaves the current entry alone; takes off the old queued entry and those played before.
-    m_engine->command(0, {"playlist-clear"});
-    if (!wanted) {
-        return;
-    }
-    m_queuedFile = m_upcomingFile;
-    m_queuedToken = m_tracker.beginQueue();
-    const QByteArray native = QFile::encodeName(m_queuedFile);
-    m_engine->command(m_queuedToken, {"loadfile", native.constData(), "append"});
+void MpvComponent::queueFile(PlaybackTracker::Token token, const QString &path) {
+    const QByteArray native = QFile::encodeName(path);
+    m_engine->command(token, {"loadfile", native.constData(), "append"});
 }
 
 void MpvComponent::seek(double seconds) {
@@ -334,9 +306,8 @@ void MpvComponent::onSizeReply(const mpv_event &event) {
     if (read.width.value_or(0) > 0 && read.height.value_or(0) > 0) {
         display = QSize(clampToInt(*read.width), clampToInt(*read.height));
     }
-    applyDisplaySize(display); // before the report of 2: the window fits to it
-    m_tracker.sizeKnown(read.entry);
-    queueUpcoming();
+    applyDisplaySize(display);       // before the report of 2: the window fits to it
+    m_tracker.sizeKnown(read.entry); // which also queues the next file behind it
     enterFullScreenIfWanted();
 }
 

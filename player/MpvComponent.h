@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include <mpv/client.h>
+struct mpv_event;
 
 class ControlBar;
 class MpvEngine;
@@ -64,7 +64,7 @@ private:
 
     void load(const QString &path);
     bool adopt(const QString &path);
-    void queueUpcoming();
+    void queueFile(PlaybackTracker::Token token, const QString &path);
     void seek(double seconds);
     void showUnplayable(const QString &path, const QString &reason);
     void applyDisplaySize(std::optional<QSize> display);
@@ -84,11 +84,8 @@ private:
     QLabel *m_message = nullptr;
     ControlBar *m_bar = nullptr;
 
-    QString m_lastFile;     // the last name put: run() after a stop or the end plays it again
-    QString m_loadingFile;  // handed to the engine last; named if the engine refuses it
-    QString m_upcomingFile; // the latest hint
-    QString m_queuedFile;   // appended behind the current file, with the token of the append
-    PlaybackTracker::Token m_queuedToken = 0;
+    QString m_lastFile;    // the last name put: run() after a stop or the end plays it again
+    QString m_loadingFile; // handed to the engine last; named if the engine refuses it
     std::optional<SizeRead> m_sizeRead;
     QSize m_naturalSize;
 

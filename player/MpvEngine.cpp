@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include <array>
+#include <clocale>
 #include <vector>
 
 namespace {
@@ -63,9 +64,11 @@ QString engineError(const char *what, int error) {
 
 MpvEngine::MpvEngine(QObject *parent)
     : QObject(parent) {
+    // The engine refuses to start unless numbers are formatted the C way, and QApplication has
+    // adopted the user's locale by now.
+    std::setlocale(LC_NUMERIC, "C");
     m_handle = mpv_create();
     if (m_handle == nullptr) {
-        // Also what a non-C LC_NUMERIC leads to.
         reportFatalError(QStringLiteral("メディアエンジンを作成できません (mpv_create)"));
     }
     for (const Option &option : kOptions) {

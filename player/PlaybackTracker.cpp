@@ -10,6 +10,7 @@ PlaybackTracker::Token PlaybackTracker::beginLoad() {
     // engine's whole playlist, queued entry included.
     forgetEarlyFacts();
     forgetQueue();
+    m_upcoming.clear();
     m_current = Current{++m_lastToken, std::nullopt, Phase::Loading, std::nullopt};
     return m_lastToken;
 }
@@ -19,6 +20,7 @@ void PlaybackTracker::rejectFile() {
     m_current.reset();
     forgetEarlyFacts();
     forgetQueue();
+    m_upcoming.clear();
     beganAndEnded(std::nullopt);
 }
 
@@ -26,27 +28,49 @@ bool PlaybackTracker::canQueue() const {
     return m_current && m_current->phase == Phase::Playing;
 }
 
-PlaybackTracker::Token PlaybackTracker::beginQueue() {
-    m_queued = Queued{++m_lastToken, std::nullopt, false, std::nullopt};
+void PlaybackTracker::setUpcoming(const QString &path) {
+    m_upcoming = path;
+    updateQueue();
+}
+
+void PlaybackTracker::updateQueue() {
+    // Only behind a file that plays: the engine moves on only at the end of the current one,
+    // and an entry appended once that has ended would never play.
+    if (!canQueue()) {
+        return;
+    }
+    if (m_queued ? m_queued->path == m_upcoming : m_upcoming.isEmpty()) {
+        return;
+    }
+    // A changed hint: the entry queued before, if any, is no longer wanted. The engine may
+    // still move on to it should the current file end before the clear is handled, so that
+    // possibility stays until an adoption, a release or a stop.
+    m_queued.reset();
+    if (m_hooks.clearQueued) {
+        m_hooks.clearQueued();
+    }
+    if (m_upcoming.isEmpty()) {
+        return;
+    }
+    m_queued = Queued{++m_lastToken, m_upcoming, std::nullopt, false, std::nullopt};
     m_engineMayMoveOn = true;
-    return m_lastToken;
+    if (m_hooks.queue) {
+        m_hooks.queue(m_queued->token, m_queued->path);
+    }
 }
 
 bool PlaybackTracker::isQueued(Token token) const {
     return m_queued && m_queued->token == token;
 }
 
-void PlaybackTracker::dropQueued() {
-    m_queued.reset();
-}
-
-bool PlaybackTracker::adoptQueued(Token token) {
+bool PlaybackTracker::adoptQueued(const QString &path) {
     // While the current file plays the engine has not moved on: the file is loaded instead.
-    if (m_current || !isQueued(token) || !m_queued->entry) {
+    if (m_current || !m_queued || m_queued->path != path || !m_queued->entry) {
         return false;
     }
     const Queued queued = *std::exchange(m_queued, std::nullopt);
     m_engineMayMoveOn = false;
+    m_upcoming.clear();
     forgetEarlyFacts();
     m_current = Current{queued.token, queued.entry, Phase::Loading, std::nullopt};
     claim(*queued.entry, queued.restarted, queued.end);
@@ -160,6 +184,7 @@ void PlaybackTracker::sizeKnown(EntryId entry) {
     if (held) {
         fileEnded(entry, held->reason, held->error);
     }
+    updateQueue(); // now that it plays, the next file can follow it
 }
 
 void PlaybackTracker::fileEnded(EntryId entry, EndReason reason, int error) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,6 +39,11 @@ public:
         // Called before the reports that announce it, so the owner can show it first.
         std::function<void(int error)> failed;
         std::function<void(std::int32_t oldState, std::int32_t newState)> report;
+        // Take the queued entry, and those played before the current one, off the engine's
+        // playlist; the current entry stays.
+        std::function<void()> clearQueued;
+        // Append the file behind the current entry; the reply to it must carry the token.
+        std::function<void(Token, const QString &path)> queue;
     };
 
     explicit PlaybackTracker(Hooks hooks);
@@ -46,19 +53,14 @@ public:
     // A file that was refused before the engine saw it: reported as began and ended.
     void rejectFile();
 
-    // A file may be appended behind the current one: it is playing (paused included).
-    bool canQueue() const;
-    // An entry is about to be appended; the reply to it must carry this token. It replaces
-    // whatever was queued before.
-    Token beginQueue();
-    // That append is still queued: neither dropped nor adopted, and not too late.
-    bool isQueued(Token token) const;
-    // The queued entry is no longer wanted (the owner takes it off the engine's playlist).
-    void dropQueued();
-    // The program put the queued file: it becomes the current entry. False when it cannot be
-    // adopted (the current file has not ended, or the engine never had the entry in time); the
-    // file then has to be loaded as any other.
-    bool adoptQueued(Token token);
+    // The file the program would put next should the current one end (empty: none); only one
+    // the owner would accept. While a file plays it is appended behind it (queued), and a
+    // changed hint replaces the queued entry. Putting a file ends the hint.
+    void setUpcoming(const QString &path);
+    // The program put this file: if it is the queued one it becomes the current entry. False
+    // when it cannot be adopted (another file, the current file has not ended, or the engine
+    // never had the entry in time); the file then has to be loaded as any other.
+    bool adoptQueued(const QString &path);
     // A report of the end has been delivered. Returns true when nothing was put in its place
     // although the engine may move on to an appended entry: the engine has to be stopped.
     bool releaseUnadopted();
@@ -98,11 +100,17 @@ private:
 
     struct Queued {
         Token token;
+        QString path;
         std::optional<EntryId> entry; // from the reply
         bool restarted = false;
         std::optional<Ending> end;
     };
 
+    // A file may be appended behind the current one: it is playing (paused included).
+    bool canQueue() const;
+    // Brings the engine's queued entry in line with the hint.
+    void updateQueue();
+    bool isQueued(Token token) const;
     void claim(EntryId entry, bool restarted, std::optional<Ending> end);
     void forgetQueue();
     void forgetEarlyFacts();
@@ -117,6 +125,7 @@ private:
     std::optional<Current> m_current;
     std::int32_t m_reported = 0;
 
+    QString m_upcoming;
     std::optional<Queued> m_queued;
     // An entry was appended and not adopted: at the end of the current file the engine may go
     // on to it. Kept when the queued entry is dropped, as the engine may already have started it.

@@ -6,8 +6,7 @@
 
 #include <atomic>
 
-#include <mpv/render.h>
-
+struct mpv_render_context;
 class MpvEngine;
 
 // Shows the engine's video through its render API, drawn straight into a native window of its

@@ -20,7 +20,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <clocale>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -754,13 +753,6 @@ void TestMpvComponent::destroyedWhilePlaying() {
     QCOMPARE(delivered, before); // nothing reported from the teardown
 }
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    // The engine refuses to start under a locale whose decimal point is not '.'.
-    std::setlocale(LC_NUMERIC, "C");
-    TestMpvComponent test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestMpvComponent)
 
 #include "tst_mpvcomponent.moc"

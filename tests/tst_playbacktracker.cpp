@@ -12,19 +12,20 @@ namespace {
 
 // Runs a script of engine facts and calls against a tracker and logs what it does:
 //   load                 beginLoad(); loads are numbered 1, 2, ... in the script
-//   queue                beginQueue() if canQueue(), else logs "no queue"; numbered with the loads
-//   reply L E            the engine's reply to load or queue L: entry E
-//   loadfail L ERR       the engine refused load or queue L
+//   upcoming F           setUpcoming(F), "-" for none; each append it sets off is numbered with
+//                        the loads
+//   reply L E            the engine's reply to load or append L: entry E
+//   loadfail L ERR       the engine refused load or append L
 //   start E / restart / size E
 //   end E eof|stop|error:ERR|other
 //   pause / resume / stop / reject
-//   adopt L              adoptQueued(), then logs "adopted" or "refused" (after what the
+//   adopt F              adoptQueued(F), then logs "adopted" or "refused" (after what the
 //                        adoption set off at once)
-//   drop                 dropQueued()
 //   release              releaseUnadopted(), after a report of the end was delivered
 //   state                logs "state=N active|idle"
-// The log holds "size E" (display size wanted), "fail ERR", "O>N" (a report) and
-// "cmd pause|resume|stop" (the engine has to be told).
+// The log holds "size E" (display size wanted), "fail ERR", "O>N" (a report), "clear" and
+// "queue F" (the engine's queued entry taken off, a file appended) and "cmd pause|resume|stop"
+// (the engine has to be told).
 class Script {
 public:
     Script()
@@ -34,6 +35,12 @@ public:
               .failed = [this](int error) { log(QStringLiteral("fail %1").arg(error)); },
               .report = [this](std::int32_t o,
                                std::int32_t n) { log(QStringLiteral("%1>%2").arg(o).arg(n)); },
+              .clearQueued = [this] { log(QStringLiteral("clear")); },
+              .queue =
+                  [this](PlaybackTracker::Token t, const QString &path) {
+                      m_tokens.push_back(t);
+                      log(QStringLiteral("queue ") + path);
+                  },
           }) {}
 
     QStringList run(const QString &script) {
@@ -55,18 +62,11 @@ private:
         const QString &verb = w.at(0);
         if (verb == QLatin1String("load")) {
             m_tokens.push_back(m_tracker.beginLoad());
-        } else if (verb == QLatin1String("queue")) {
-            if (m_tracker.canQueue()) {
-                m_tokens.push_back(m_tracker.beginQueue());
-            } else {
-                m_tokens.push_back(0);
-                log(QStringLiteral("no queue"));
-            }
+        } else if (verb == QLatin1String("upcoming")) {
+            m_tracker.setUpcoming(w.at(1) == QLatin1String("-") ? QString() : w.at(1));
         } else if (verb == QLatin1String("adopt")) {
-            log(m_tracker.adoptQueued(token(w.at(1))) ? QStringLiteral("adopted")
-                                                      : QStringLiteral("refused"));
-        } else if (verb == QLatin1String("drop")) {
-            m_tracker.dropQueued();
+            log(m_tracker.adoptQueued(w.at(1)) ? QStringLiteral("adopted")
+                                               : QStringLiteral("refused"));
         } else if (verb == QLatin1String("release")) {
             if (m_tracker.releaseUnadopted()) {
                 log(QStringLiteral("cmd stop"));
@@ -268,80 +268,91 @@ void TestPlaybackTracker::reports_data() {
         QStringLiteral("load; reply 1 7; start 7; reject; restart; size 7"),
         QStringLiteral("cmd stop|0>2|2>0"));
 
-    // An entry queued behind the playing one (token 2, entry 8): the engine moves on to it by
-    // itself; it counts once the program puts it, with what was seen of it before.
+    // The next file queued behind the playing one (append 2, entry 8): the engine moves on to it
+    // by itself; it counts once the program puts it, with what was seen of it before.
+    const QString q = QStringLiteral("clear|queue b|");
     row("queued: the engine moves on, then it is put",
-        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; restart; adopt 2; size 8; "
+        p + QStringLiteral("upcoming b; reply 2 8; end 7 eof; start 8; restart; adopt b; size 8; "
                            "end 8 eof"),
-        pl + QStringLiteral("2>0|size 8|adopted|0>2|2>0"));
+        pl + q + QStringLiteral("2>0|size 8|adopted|0>2|2>0"));
     row("queued: put before the engine starts it",
-        p + QStringLiteral("queue; reply 2 8; end 7 eof; adopt 2; start 8; restart; size 8"),
-        pl + QStringLiteral("2>0|adopted|size 8|0>2"));
+        p + QStringLiteral("upcoming b; reply 2 8; end 7 eof; adopt b; start 8; restart; size 8"),
+        pl + q + QStringLiteral("2>0|adopted|size 8|0>2"));
     row("queued: ended before it is put",
-        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; restart; end 8 eof; adopt 2; "
-                           "size 8"),
-        pl + QStringLiteral("2>0|size 8|adopted|0>2|2>0"));
+        p + QStringLiteral("upcoming b; reply 2 8; end 7 eof; start 8; restart; end 8 eof; "
+                           "adopt b; size 8"),
+        pl + q + QStringLiteral("2>0|size 8|adopted|0>2|2>0"));
     row("queued: fails before it is put",
-        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; end 8 error:-17; adopt 2; "
+        p + QStringLiteral("upcoming b; reply 2 8; end 7 eof; start 8; end 8 error:-17; adopt b; "
                            "state"),
-        pl + QStringLiteral("2>0|fail -17|0>2|2>0|adopted|state=0 idle"));
+        pl + q + QStringLiteral("2>0|fail -17|0>2|2>0|adopted|state=0 idle"));
     row("queued: fails after it is put",
-        p + QStringLiteral("queue; reply 2 8; end 7 eof; adopt 2; start 8; end 8 error:-17"),
-        pl + QStringLiteral("2>0|adopted|fail -17|0>2|2>0"));
+        p + QStringLiteral("upcoming b; reply 2 8; end 7 eof; adopt b; start 8; end 8 error:-17"),
+        pl + q + QStringLiteral("2>0|adopted|fail -17|0>2|2>0"));
     row("queued while paused",
-        p + QStringLiteral("pause; queue; reply 2 8; end 7 eof; start 8; "
-                           "restart; adopt 2; size 8"),
-        pl + QStringLiteral("2>1|cmd pause|1>0|size 8|adopted|0>2"));
+        p + QStringLiteral("pause; upcoming b; reply 2 8; end 7 eof; start 8; "
+                           "restart; adopt b; size 8"),
+        pl + QStringLiteral("2>1|cmd pause|") + q + QStringLiteral("1>0|size 8|adopted|0>2"));
     row("queued behind an adopted entry",
-        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; restart; adopt 2; size 8; "
-                           "queue; reply 3 9; end 8 eof; start 9; adopt 3; restart; size 9"),
-        pl + QStringLiteral("2>0|size 8|adopted|0>2|2>0|adopted|size 9|0>2"));
-    row("queued: nothing while loading, reading the size or after the end",
-        QStringLiteral("load; reply 1 7; start 7; queue; restart; queue; size 7; end 7 eof; queue"),
-        QStringLiteral("no queue|size 7|no queue|0>2|2>0|no queue"));
+        p + QStringLiteral("upcoming b; reply 2 8; end 7 eof; start 8; restart; adopt b; size 8; "
+                           "upcoming c; reply 3 9; end 8 eof; start 9; adopt c; restart; size 9"),
+        pl + q + QStringLiteral("2>0|size 8|adopted|0>2|clear|queue c|2>0|adopted|size 9|0>2"));
+    row("queued once it plays: not while loading or after the end",
+        QStringLiteral("load; reply 1 7; start 7; upcoming b; restart; size 7; end 7 eof; "
+                       "upcoming c"),
+        QStringLiteral("size 7|0>2|clear|queue b|2>0"));
+
+    // The hint changes while the file plays.
+    row("hint unchanged: nothing sent again", p + QStringLiteral("upcoming b; upcoming b"),
+        pl + QStringLiteral("clear|queue b"));
+    row("no hint: nothing queued", p + QStringLiteral("upcoming -; state"),
+        pl + QStringLiteral("state=2 active"));
+    row("hint withdrawn: the queued entry is taken off and never played",
+        p + QStringLiteral("upcoming b; reply 2 8; upcoming -; end 7 eof; start 8; release; "
+                           "adopt b"),
+        pl + q + QStringLiteral("clear|2>0|cmd stop|refused"));
+    row("hint changed: the new one is adopted",
+        p + QStringLiteral("upcoming b; reply 2 8; upcoming c; reply 3 9; end 7 eof; start 9; "
+                           "restart; adopt b; adopt c; size 9"),
+        pl + q + QStringLiteral("clear|queue c|2>0|refused|size 9|adopted|0>2"));
+    row("hint changed too late: the engine went on to the old one",
+        p + QStringLiteral("upcoming b; reply 2 8; upcoming c; end 7 eof; start 8; restart; "
+                           "reply 3 9; adopt b; adopt c; release"),
+        pl + q + QStringLiteral("clear|queue c|2>0|refused|refused|cmd stop"));
 
     // Not adopted: the engine must not play it.
     row("queued, not put: the engine is stopped once the end is delivered",
-        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; restart; release; release; "
-                           "adopt 2; state"),
-        pl + QStringLiteral("2>0|cmd stop|refused|state=0 idle"));
+        p + QStringLiteral("upcoming b; reply 2 8; end 7 eof; start 8; restart; release; release; "
+                           "adopt b; state"),
+        pl + q + QStringLiteral("2>0|cmd stop|refused|state=0 idle"));
     row("queued, put while the current one plays: loaded as any other",
-        p + QStringLiteral("queue; reply 2 8; adopt 2; load; reply 3 9; end 7 stop; start 9; "
-                           "restart; size 9; adopt 2"),
-        pl + QStringLiteral("refused|size 9|2>2|refused"));
+        p + QStringLiteral("upcoming b; reply 2 8; adopt b; load; reply 3 9; end 7 stop; "
+                           "start 9; restart; size 9; adopt b"),
+        pl + q + QStringLiteral("refused|size 9|2>2|refused"));
     row("queued, answered after the end: never played",
-        p + QStringLiteral("queue; end 7 eof; reply 2 8; adopt 2; release"),
-        pl + QStringLiteral("2>0|refused|cmd stop"));
+        p + QStringLiteral("upcoming b; end 7 eof; reply 2 8; adopt b; release"),
+        pl + q + QStringLiteral("2>0|refused|cmd stop"));
     row("queued, refused by the engine",
-        p + QStringLiteral("queue; loadfail 2 -4; end 7 eof; "
-                           "adopt 2; release"),
-        pl + QStringLiteral("2>0|refused|cmd stop"));
-    row("queued, changed: the new one is adopted",
-        p + QStringLiteral("queue; reply 2 8; drop; queue; reply 3 9; end 7 eof; start 9; "
-                           "restart; adopt 2; adopt 3; size 9"),
-        pl + QStringLiteral("2>0|refused|size 9|adopted|0>2"));
-    row("queued, changed too late: the engine went on to the old one",
-        p + QStringLiteral("queue; reply 2 8; drop; queue; end 7 eof; start 8; restart; "
-                           "reply 3 9; adopt 2; adopt 3; release"),
-        pl + QStringLiteral("2>0|refused|refused|cmd stop"));
+        p + QStringLiteral("upcoming b; loadfail 2 -4; end 7 eof; adopt b; release"),
+        pl + q + QStringLiteral("2>0|refused|cmd stop"));
     row("queued, stopped",
-        p + QStringLiteral("queue; reply 2 8; stop; end 7 stop; adopt 2; "
-                           "release; state"),
-        pl + QStringLiteral("2>0|cmd stop|refused|state=0 idle"));
+        p + QStringLiteral("upcoming b; reply 2 8; stop; end 7 stop; adopt b; release; state"),
+        pl + q + QStringLiteral("2>0|cmd stop|refused|state=0 idle"));
     row("queued, stopped between the end and the put",
-        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; stop; restart; adopt 2; stop"),
-        pl + QStringLiteral("2>0|cmd stop|refused"));
+        p + QStringLiteral("upcoming b; reply 2 8; end 7 eof; start 8; stop; restart; adopt b; "
+                           "stop"),
+        pl + q + QStringLiteral("2>0|cmd stop|refused"));
     row("queued, replaced by a load",
-        p + QStringLiteral("queue; reply 2 8; load; reply 3 9; end 7 stop; start 9; restart; "
-                           "size 9; end 9 eof; adopt 2; release"),
-        pl + QStringLiteral("size 9|2>2|2>0|refused"));
+        p + QStringLiteral("upcoming b; reply 2 8; load; reply 3 9; end 7 stop; start 9; "
+                           "restart; size 9; end 9 eof; adopt b; release"),
+        pl + q + QStringLiteral("size 9|2>2|2>0|refused"));
     row("queued, a file rejected between the end and the put",
-        p + QStringLiteral("queue; reply 2 8; end 7 eof; start 8; reject; restart; adopt 2"),
-        pl + QStringLiteral("2>0|cmd stop|0>2|2>0|refused"));
+        p + QStringLiteral("upcoming b; reply 2 8; end 7 eof; start 8; reject; restart; adopt b"),
+        pl + q + QStringLiteral("2>0|cmd stop|0>2|2>0|refused"));
     row("queued, released after the put: nothing stopped",
-        p + QStringLiteral("queue; reply 2 8; end 7 eof; adopt 2; release; start 8; restart; "
-                           "size 8"),
-        pl + QStringLiteral("2>0|adopted|size 8|0>2"));
+        p + QStringLiteral("upcoming b; reply 2 8; end 7 eof; adopt b; release; start 8; "
+                           "restart; size 8"),
+        pl + q + QStringLiteral("2>0|adopted|size 8|0>2"));
 }
 
 void TestPlaybackTracker::reports() {

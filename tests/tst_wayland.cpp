@@ -12,8 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <clocale>
-
 namespace {
 
 bool near(QRgb pixel, const QColor &color) {
@@ -128,8 +126,6 @@ void WaylandTest::videoPlaysAndFillsItsArea() {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    // The engine refuses to start under a locale whose decimal point is not '.'.
-    std::setlocale(LC_NUMERIC, "C");
     WaylandTest test;
     return QTest::qExec(&test, argc, argv);
 }
