@@ -4,6 +4,7 @@
 #include "player/ControlBar.h"
 #include "player/MediaFileCheck.h"
 #include "player/MpvEngine.h"
+#include "player/MpvReplies.h"
 #include "player/VideoView.h"
 
 #include <QFile>
@@ -14,8 +15,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -30,50 +29,6 @@ constexpr int kFrameAllowance = 40;
 // and size reads the entry id in property replies, so the ranges never meet.
 constexpr std::uint64_t kTimePos = 1;
 constexpr std::uint64_t kDuration = 2;
-
-QString reasonForEngineError(int error) {
-    switch (error) {
-    case MPV_ERROR_UNKNOWN_FORMAT:
-        return QStringLiteral("形式を認識できません");
-    case MPV_ERROR_LOADING_FAILED:
-        return QStringLiteral("読み込みに失敗しました");
-    case MPV_ERROR_NOTHING_TO_PLAY:
-        return QStringLiteral("再生できるトラックがありません");
-    default:
-        return QStringLiteral("再生に失敗しました");
-    }
-}
-
-PlaybackTracker::EndReason endReason(mpv_end_file_reason reason) {
-    switch (reason) {
-    case MPV_END_FILE_REASON_EOF:
-        return PlaybackTracker::EndReason::Eof;
-    case MPV_END_FILE_REASON_STOP:
-        return PlaybackTracker::EndReason::Stop;
-    case MPV_END_FILE_REASON_ERROR:
-        return PlaybackTracker::EndReason::Error;
-    default:
-        return PlaybackTracker::EndReason::Other;
-    }
-}
-
-std::optional<std::int64_t> playlistEntryId(const mpv_node &result) {
-    if (result.format != MPV_FORMAT_NODE_MAP || result.u.list == nullptr) {
-        return std::nullopt;
-    }
-    const mpv_node_list &map = *result.u.list;
-    for (int i = 0; i < map.num; ++i) {
-        if (std::strcmp(map.keys[i], "playlist_entry_id") == 0 &&
-            map.values[i].format == MPV_FORMAT_INT64) {
-            return map.values[i].u.int64;
-        }
-    }
-    return std::nullopt;
-}
-
-int clampToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
-}
 
 } // namespace
 
@@ -242,7 +197,7 @@ void MpvComponent::onEngineEvent(const mpv_event &event) {
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        m_tracker.fileEnded(end->playlist_entry_id, endReason(end->reason), end->error);
+        m_tracker.fileEnded(end->playlist_entry_id, endReasonOf(end->reason), end->error);
         break;
     }
     case MPV_EVENT_PLAYBACK_RESTART:
@@ -268,7 +223,7 @@ void MpvComponent::onCommandReply(const mpv_event &event) {
         return;
     }
     const auto *reply = static_cast<const mpv_event_command *>(event.data);
-    const std::optional<std::int64_t> entry = playlistEntryId(reply->result);
+    const std::optional<std::int64_t> entry = playlistEntryIdOf(reply->result);
     if (!entry) {
         reportFatalError(QStringLiteral("メディアエンジンが再生項目の番号を返しませんでした"));
     }
@@ -278,36 +233,18 @@ void MpvComponent::onCommandReply(const mpv_event &event) {
 void MpvComponent::readDisplaySize(PlaybackTracker::EntryId entry) {
     // Read once, when playback starts: the video parameters come and go piecemeal around
     // each end of file, and following them makes the window flicker.
-    m_sizeRead = SizeRead{entry, std::nullopt, std::nullopt, 0};
-    m_engine->getInt64(static_cast<std::uint64_t>(entry), "dwidth");
-    m_engine->getInt64(static_cast<std::uint64_t>(entry), "dheight");
+    m_sizeRead.emplace(entry);
+    m_engine->getInt64(m_sizeRead->replyId(), "dwidth");
+    m_engine->getInt64(m_sizeRead->replyId(), "dheight");
 }
 
 void MpvComponent::onSizeReply(const mpv_event &event) {
-    if (!m_sizeRead || static_cast<std::uint64_t>(m_sizeRead->entry) != event.reply_userdata) {
+    if (!m_sizeRead || !m_sizeRead->answers(event) || !m_sizeRead->take(event)) {
         return;
     }
-    const auto *property = static_cast<const mpv_event_property *>(event.data);
-    std::optional<std::int64_t> value;
-    if (event.error >= 0 && property->format == MPV_FORMAT_INT64) {
-        value = *static_cast<const std::int64_t *>(property->data);
-    }
-    if (std::strcmp(property->name, "dwidth") == 0) {
-        m_sizeRead->width = value;
-    } else {
-        m_sizeRead->height = value;
-    }
-    if (++m_sizeRead->replies < 2) {
-        return;
-    }
-
-    const SizeRead read = *std::exchange(m_sizeRead, std::nullopt);
-    std::optional<QSize> display;
-    if (read.width.value_or(0) > 0 && read.height.value_or(0) > 0) {
-        display = QSize(clampToInt(*read.width), clampToInt(*read.height));
-    }
-    applyDisplaySize(display);       // before the report of 2: the window fits to it
-    m_tracker.sizeKnown(read.entry); // which also queues the next file behind it
+    const DisplaySizeRead read = *std::exchange(m_sizeRead, std::nullopt);
+    applyDisplaySize(read.size());     // before the report of 2: the window fits to it
+    m_tracker.sizeKnown(read.entry()); // which also queues the next file behind it
     enterFullScreenIfWanted();
 }
 
@@ -324,7 +261,7 @@ void MpvComponent::onPropertyChange(const mpv_event &event) {
 }
 
 void MpvComponent::onLoadFailed(int error) {
-    showUnplayable(m_loadingFile, reasonForEngineError(error));
+    showUnplayable(m_loadingFile, unplayableReason(error));
     // Should the engine have expanded the file into other entries anyway, none may play.
     m_engine->command(0, {"stop"});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/DisplaySizeRead.h"
 #include "player/MediaComponent.h"
 #include "player/PlaybackTracker.h"
 
@@ -47,13 +48,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct SizeRead {
-        PlaybackTracker::EntryId entry;
-        std::optional<std::int64_t> width;
-        std::optional<std::int64_t> height;
-        int replies = 0;
-    };
-
     void onEngineEvent(const mpv_event &event);
     void onCommandReply(const mpv_event &event);
     void onSizeReply(const mpv_event &event);
@@ -86,7 +80,7 @@ private:
 
     QString m_lastFile;    // the last name put: run() after a stop or the end plays it again
     QString m_loadingFile; // handed to the engine last; named if the engine refuses it
-    std::optional<SizeRead> m_sizeRead;
+    std::optional<DisplaySizeRead> m_sizeRead;
     QSize m_naturalSize;
 
     bool m_fullScreenMode = false;

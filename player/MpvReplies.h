@@ -1,0 +1,21 @@
+#pragma once
+
+#include "player/PlaybackTracker.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+#include <mpv/client.h>
+
+// What the component reads out of the engine's events and replies. Engine side only: include it
+// from the engine's own source files.
+
+// The reason shown under "再生できません" for an engine error code.
+QString unplayableReason(int engineError);
+
+PlaybackTracker::EndReason endReasonOf(mpv_end_file_reason reason);
+
+// The entry a loadfile reply names; none when the engine left it out.
+std::optional<std::int64_t> playlistEntryIdOf(const mpv_node &result);
