@@ -28,9 +28,6 @@ export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1
 preload=()
 driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 [ -e "$driver" ] && preload=(env "LD_PRELOAD=$driver${LD_PRELOAD:+:$LD_PRELOAD}")
-# No session bus on the private X server: given no address, libdbus would try to start one and
-# lose a buffer when that fails. A desktop always has one; here none is reachable.
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 status=0
 tools/with-display.sh "${preload[@]}" ctest --test-dir "$asan_build" --output-on-failure \
     -j"$(nproc)" || status=$?
