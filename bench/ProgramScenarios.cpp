@@ -1,5 +1,6 @@
 #include "ProgramScenarios.h"
 
+#include "LineProtocol.h"
 #include "Measure.h"
 
 #include "app/Varnopi.h"
@@ -29,13 +30,8 @@ namespace {
 
 const QString ended = QStringLiteral("再生終了");
 
-void say(const char *what, std::initializer_list<long long> values) {
-    std::string line = what;
-    for (const long long value : values) {
-        line += ' ' + std::to_string(value);
-    }
-    line += '\n';
-    std::fputs(line.c_str(), stdout);
+void say(Report what, std::initializer_list<std::int64_t> values) {
+    std::fputs(formatReport(what, values).c_str(), stdout);
     std::fflush(stdout);
 }
 
@@ -45,12 +41,12 @@ void finish() {
     QCoreApplication::exit(0);
 }
 
-long long ownPeakKiB() {
+std::int64_t ownPeakKiB() {
     return peakRssKiB(getpid()).value_or(-1);
 }
 
-long long ownCpuMicroseconds() {
-    return static_cast<long long>(cpuSeconds(getpid()).value_or(-1.0) * 1e6);
+std::int64_t ownCpuMicroseconds() {
+    return static_cast<std::int64_t>(cpuSeconds(getpid()).value_or(-1.0) * 1e6);
 }
 
 // The playlist window shown, the files dropped, the first entry selected, and the window given
@@ -61,7 +57,7 @@ struct Program {
     explicit Program(const QStringList &files) {
         form1.show();
         if (!QTest::qWaitForWindowExposed(&form1)) {
-            say("error", {1});
+            say(Report::Error, {1});
         }
         if (!files.isEmpty()) {
             form1.List1_OLEDragDrop(files);
@@ -77,7 +73,9 @@ struct Program {
                          handler);
     }
 
-    void sayPlayerWindow() { say("player", {static_cast<long long>(form1.player().winId())}); }
+    void sayPlayerWindow() {
+        say(Report::Player, {static_cast<std::int64_t>(form1.player().winId())});
+    }
 
     bool runEnded() const {
         return form1.Label1->text() == ended &&
@@ -90,10 +88,10 @@ int idle() {
     Program program({});
     program.form1.player().show();
     if (!QTest::qWaitForWindowExposed(&program.form1.player())) {
-        say("error", {2});
+        say(Report::Error, {2});
     }
     QTest::qWait(1500);
-    say("hwm", {ownPeakKiB()});
+    say(Report::Peak, {ownPeakKiB()});
     return 0;
 }
 
@@ -101,7 +99,7 @@ int idle() {
 // on SECOND while FIRST plays (the player window already open).
 int firstFrame(const QString &first, const QString &second, int playMs) {
     Program program({first, second});
-    say("click", {now()});
+    say(Report::Click, {now()});
     program.form1.List1_DblClick();
     program.sayPlayerWindow();
     int running = 0;
@@ -110,9 +108,9 @@ int firstFrame(const QString &first, const QString &second, int playMs) {
             return;
         }
         QTimer::singleShot(playMs, &program.form1, [&] {
-            say("hwm", {ownPeakKiB()});
+            say(Report::Peak, {ownPeakKiB()});
             program.form1.List1->setCurrentRow(1);
-            say("click2", {now()});
+            say(Report::SecondClick, {now()});
             program.form1.List1_DblClick();
             // Long enough for the driver to see the second file's first frame.
             QTimer::singleShot(2500, qApp, &finish);
@@ -127,9 +125,9 @@ int playback(const QString &file) {
     program.form1.List1_DblClick();
     program.onState([&](std::int32_t, std::int32_t newState) {
         if (newState == MediaComponent::Running) {
-            say("running", {now(), ownCpuMicroseconds()});
+            say(Report::Running, {now(), ownCpuMicroseconds()});
         } else if (program.form1.Label1->text() == ended) {
-            say("end", {now(), ownCpuMicroseconds(), ownPeakKiB()});
+            say(Report::End, {now(), ownCpuMicroseconds(), ownPeakKiB()});
             finish();
         }
     });
@@ -139,13 +137,13 @@ int playback(const QString &file) {
 // A continuous run from the first entry to the last.
 int run(const QStringList &files) {
     Program program(files);
-    say("click", {now()});
+    say(Report::Click, {now()});
     program.form1.Command1_Click();
     program.sayPlayerWindow();
     program.onState([&](std::int32_t, std::int32_t) {
         // Connected after the player window's own handler: the run's state is already updated.
         if (program.runEnded()) {
-            say("end", {now(), ownPeakKiB()});
+            say(Report::End, {now(), ownCpuMicroseconds(), ownPeakKiB()});
             finish();
         }
     });
@@ -164,7 +162,7 @@ int drop(int count, int reps) {
         auto form1 = std::make_unique<Form1>(varnopi::engineComponentFactory());
         form1->show();
         if (!QTest::qWaitForWindowExposed(form1.get())) {
-            say("error", {3});
+            say(Report::Error, {3});
         }
         QTest::qWait(300);
 
@@ -201,7 +199,7 @@ int drop(int count, int reps) {
             dropped.start(0);
         });
         loop.exec();
-        say("drop", {answered - start, form1->List1->count()});
+        say(Report::Drop, {answered - start, form1->List1->count()});
     }
     return 0;
 }

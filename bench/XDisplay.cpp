@@ -1,7 +1,13 @@
 #include "XDisplay.h"
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace bench {
 
@@ -152,6 +158,42 @@ XDisplay::Colour XDisplay::colourAt(xcb_window_t window, int x, int y) {
     }
     std::free(image);
     return colour;
+}
+
+std::optional<pid_t> xServerPid() {
+    const char *display = std::getenv("DISPLAY");
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    std::string wanted = display;
+    wanted = wanted.substr(0, wanted.find('.'));
+    DIR *proc = opendir("/proc");
+    if (proc == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<pid_t> found;
+    while (dirent *entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) {
+            continue;
+        }
+        std::ifstream cmdline("/proc/" + std::string(entry->d_name) + "/cmdline");
+        std::vector<std::string> args;
+        for (std::string arg; std::getline(cmdline, arg, '\0');) {
+            args.push_back(arg);
+        }
+        if (args.empty()) {
+            continue;
+        }
+        const std::string name = args[0].substr(args[0].rfind('/') + 1);
+        if ((name == "Xvfb" || name == "Xorg" || name == "X") &&
+            std::find(args.begin(), args.end(), wanted) != args.end()) {
+            found = pid;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
 }
 
 } // namespace bench

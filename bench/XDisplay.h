@@ -55,4 +55,7 @@ private:
     std::vector<Candidate> m_mapped;
 };
 
+// The X server of DISPLAY, found among the processes by its command line.
+std::optional<pid_t> xServerPid();
+
 } // namespace bench

@@ -1,0 +1,22 @@
+#pragma once
+
+// The measurements, one function per group of rows; each measures both sides of its rows, so
+// that `--only GROUP` prints their ratios. REP alternates which side goes first.
+namespace bench {
+
+struct Session;
+
+// Start-up: start -> playlist window shown; peak RSS with the playlist window only.
+void measureStartup(Session &session, int rep);
+// A drop of 32767 names on the list (all repetitions in one go).
+void measureDrop(Session &session);
+// Peak RSS idle with both windows shown.
+void measureIdle(Session &session, int rep);
+// Double-click -> first frame, the player window made and open; peak RSS playing 320x240.
+void measureFirstFrame(Session &session, int rep);
+// A continuous run of 20 one-second files.
+void measureRun(Session &session, int rep);
+// Ten seconds of 1280x720: CPU and peak RSS.
+void measurePlayback(Session &session, int rep);
+
+} // namespace bench

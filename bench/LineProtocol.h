@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a scenario process tells the driver on its standard output: one line per event, a word
+// and a fixed number of whole numbers ("click 123456789"). Times are CLOCK_MONOTONIC
+// nanoseconds, memory KiB, CPU time microseconds. Both ends use these definitions only.
+namespace bench {
+
+enum class Report {
+    Error,       // code: the scenario could not set itself up as it should
+    Peak,        // peak RSS KiB
+    Click,       // at: the double-click or "連続再生" being timed
+    SecondClick, // at: the second double-click, while the first file plays
+    Player,      // X window id of the player window
+    Running,     // at, CPU us: the file reported running
+    End,         // at, CPU us, peak RSS KiB: the file or the run ended
+    Drop,        // ns from the drop to the list painted, entries listed
+    Listed,      // entries listed, peak RSS KiB: the list filled, the program idle
+    Clear,       // ns from the click on "リストクリア" to the list painted, entries left
+};
+
+struct Message {
+    Report what;
+    std::vector<std::int64_t> values; // exactly as many as the report has
+};
+
+// The line for one report, newline included; empty if the values do not fit the report.
+std::string formatReport(Report what, std::initializer_list<std::int64_t> values);
+
+// The report a line holds: nothing for an unknown word, a missing, extra or malformed number.
+std::optional<Message> parseReport(std::string_view line);
+
+} // namespace bench

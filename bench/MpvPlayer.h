@@ -1,0 +1,39 @@
+#pragma once
+
+#include "MpvIpc.h"
+#include "Process.h"
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class Sampler;
+class XDisplay;
+
+// The mpv player, the other side of every row, driven through its IPC socket.
+class MpvPlayer {
+public:
+    struct Setup {
+        std::string socket;
+        std::string log;
+        // The sound output and anything else that differs from the common options.
+        std::vector<std::string> extra{"--ao=null"};
+        bool window = true;
+    };
+
+    // Started and connected; with a window, once it is mapped. Null if any step failed.
+    static std::unique_ptr<MpvPlayer> start(const Setup &setup, XDisplay &x, Sampler &sampler);
+    // Asks it to quit, killing it if it does not.
+    void quit();
+
+    Process process;
+    MpvIpc ipc;
+    xcb_window_t window = 0;
+    Ns shownAfter = 0; // from the start to its window mapped
+};
+
+} // namespace bench

@@ -1,0 +1,25 @@
+#include "Results.h"
+
+#include <cstdio>
+
+namespace bench {
+
+void Results::add(const std::string &key, bool program, double value) {
+    (program ? m_samples[key].program : m_samples[key].mpv).push_back(value);
+}
+
+void Results::failed(const std::string &what) {
+    ++m_failures;
+    progress("FAILED: " + what + " (see " + m_log + ")");
+}
+
+Samples Results::samples(const std::string &key) const {
+    const auto found = m_samples.find(key);
+    return found == m_samples.end() ? Samples{} : found->second;
+}
+
+void progress(const std::string &text) {
+    std::fprintf(stderr, "bench: %s\n", text.c_str());
+}
+
+} // namespace bench

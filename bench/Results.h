@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The samples of one figure for both programs.
+struct Samples {
+    std::vector<double> program;
+    std::vector<double> mpv;
+};
+
+// What the measurements gathered: samples by row key, and the count of measurements that
+// failed (each also told on the terminal with where its log is).
+class Results {
+public:
+    explicit Results(std::string log)
+        : m_log(std::move(log)) {}
+
+    void add(const std::string &key, bool program, double value);
+    void failed(const std::string &what);
+
+    Samples samples(const std::string &key) const;
+    const std::map<std::string, Samples> &all() const { return m_samples; }
+    int failures() const { return m_failures; }
+
+private:
+    std::string m_log;
+    std::map<std::string, Samples> m_samples;
+    int m_failures = 0;
+};
+
+// Progress on the terminal's error output, out of the table's way.
+void progress(const std::string &text);
+
+} // namespace bench

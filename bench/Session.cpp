@@ -1,0 +1,32 @@
+#include "Session.h"
+
+#include "Process.h"
+
+namespace bench {
+
+Session::Session(const Options &options_, const MediaSet &media_, XDisplay &x_, Results &results_,
+                 std::string log_)
+    : options(options_)
+    , media(media_)
+    , x(x_)
+    , results(results_)
+    , sampler(x_, results_)
+    , log(std::move(log_))
+    , xServer(xServerPid()) {}
+
+bool Session::startScenario(Process &child, const std::vector<std::string> &args) {
+    std::vector<std::string> argv{options.self, "--scenario"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return child.start(argv, log);
+}
+
+std::unique_ptr<MpvPlayer> Session::startMpv(std::vector<std::string> extra, bool window) {
+    MpvPlayer::Setup setup;
+    setup.socket = media.folder() + "/mpv" + std::to_string(++m_mpvCount) + ".sock";
+    setup.log = log;
+    setup.extra = std::move(extra);
+    setup.window = window;
+    return MpvPlayer::start(setup, x, sampler);
+}
+
+} // namespace bench

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Driver.h"
+#include "MediaSet.h"
+#include "MpvPlayer.h"
+#include "Results.h"
+#include "Sampler.h"
+#include "XDisplay.h"
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class Process;
+
+// What every measurement works with: the options, the media, the X server, the sampling loop
+// and the results; and how each side is started.
+struct Session {
+    Session(const Options &options_, const MediaSet &media_, XDisplay &x_, Results &results_,
+            std::string log_);
+
+    // The program's side: `varnopi_bench --scenario ARGS...`.
+    bool startScenario(Process &child, const std::vector<std::string> &args);
+    // The mpv side, with null sound and a window unless told otherwise.
+    std::unique_ptr<MpvPlayer> startMpv(std::vector<std::string> extra = {"--ao=null"},
+                                        bool window = true);
+
+    const Options &options;
+    const MediaSet &media;
+    XDisplay &x;
+    Results &results;
+    Sampler sampler;
+    std::string log;
+    // The X server's process, for the CPU time it spends on each program's pictures.
+    std::optional<pid_t> xServer;
+
+private:
+    int m_mpvCount = 0;
+};
+
+} // namespace bench

@@ -1,0 +1,138 @@
+#include "Table.h"
+
+#include "Driver.h"
+#include "Results.h"
+#include "Stats.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace bench {
+namespace {
+
+enum class Goal { None, RatioAtMost, ProgramBelow };
+
+struct Row {
+    std::string key;
+    std::string label;
+    std::string unit;
+    std::string mpvLabel; // what the mpv side of the row is, when it is not the same action
+    Goal goal = Goal::None;
+    double goalValue = 0.0;
+};
+
+std::vector<Row> rows() {
+    return {
+        {"startup", "start -> playlist window shown", "ms", "start -> idle window shown"},
+        {"first-frame", "double-click -> first frame (player window made)", "ms",
+         "loadfile in idle window -> first frame"},
+        {"first-frame-open", "double-click -> first frame (player window open)", "ms",
+         "loadfile while playing -> first frame"},
+        {"run-overhead", "run of 20 x 1 s: time beyond media, per entry", "ms",
+         "same 20 files as a playlist", Goal::RatioAtMost, 1.0},
+        {"run-first", "run: start -> first frame of the first entry", "ms", ""},
+        {"gap-median", "run: end of k -> first frame of k+1, median", "ms", "", Goal::ProgramBelow,
+         50.0},
+        {"gap-worst", "run: end of k -> first frame of k+1, worst", "ms", ""},
+        {"drop", "drop of 32767 names -> list shown, loop free", "ms",
+         "loadlist of the 32767 names -> answer", Goal::ProgramBelow, 100.0},
+        {"rss-idle", "peak RSS idle, both windows shown", "MiB", "idle with its window",
+         Goal::RatioAtMost, 1.0},
+        {"rss-idle-list", "peak RSS idle, playlist window only", "MiB", "idle with its window"},
+        {"rss-320", "peak RSS playing 320x240", "MiB", ""},
+        {"rss-720", "peak RSS playing 1280x720", "MiB", ""},
+        {"cpu-720", "CPU s per s of playback, 1280x720", "s/s", "", Goal::RatioAtMost, 1.2},
+        {"xcpu-720", "X server CPU s per s, same playback", "s/s", "(information)"},
+    };
+}
+
+// The goal's text and whether it was missed; goals of rows not measured are not counted.
+std::pair<std::string, bool> judge(const Row &row, const Samples &samples, double ratio) {
+    char text[64];
+    switch (row.goal) {
+    case Goal::None:
+        return {"", false};
+    case Goal::RatioAtMost: {
+        std::snprintf(text, sizeof text, "ratio <= %.1f: ", row.goalValue);
+        if (std::isnan(ratio)) {
+            return {text + std::string("not measured"), false};
+        }
+        const bool met = ratio <= row.goalValue;
+        return {text + std::string(met ? "met" : "MISSED"), !met};
+    }
+    case Goal::ProgramBelow: {
+        std::snprintf(text, sizeof text, "< %.0f %s: ", row.goalValue, row.unit.c_str());
+        if (samples.program.empty()) {
+            return {text + std::string("not measured"), false};
+        }
+        const bool met = median(samples.program) < row.goalValue;
+        return {text + std::string(met ? "met" : "MISSED"), !met};
+    }
+    }
+    return {"", false};
+}
+
+void printSamples(const Results &results) {
+    std::printf("\nsamples:\n");
+    for (const auto &[key, samples] : results.all()) {
+        std::printf("  %-16s program:", key.c_str());
+        for (const double v : samples.program) {
+            std::printf(" %.3f", v);
+        }
+        std::printf("\n  %-16s mpv:    ", "");
+        for (const double v : samples.mpv) {
+            std::printf(" %.3f", v);
+        }
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int printTable(const Results &results, const Options &options, double elapsedSeconds) {
+    std::printf("\nVarnopi benchmark: the program beside the mpv player, median [min-max]\n");
+    std::printf("repetitions: %d (start-up %d, drop 5 in one process); run took %.0f s\n",
+                options.reps, options.startupReps, elapsedSeconds);
+    std::printf("mpv: --no-config --idle=yes --force-window=immediate --vo=gpu --gpu-sw=yes "
+                "--ao=null\n     (no sound device here: the program's engine falls back to null "
+                "output too)\n");
+    std::printf(
+        "first frames are read off the screen (each file marks its picture with a colour);\n"
+        "the end of run entry k is its first frame plus its length (1 s, sound included)\n");
+    std::printf("ratio = program median / mpv median\n\n");
+    std::printf("%-52s %-5s %-24s %-24s %-6s %s\n", "figure", "unit", "program", "mpv", "ratio",
+                "goal");
+    const std::vector<Row> table = rows();
+    int missed = 0;
+    for (const Row &row : table) {
+        const Samples samples = results.samples(row.key);
+        const int decimals = row.unit == "s/s" ? 3 : 1;
+        std::string ratio = "-";
+        double ratioValue = NAN;
+        if (!samples.program.empty() && !samples.mpv.empty() && median(samples.mpv) > 0.0) {
+            ratioValue = median(samples.program) / median(samples.mpv);
+            char text[16];
+            std::snprintf(text, sizeof text, "%.2f", ratioValue);
+            ratio = text;
+        }
+        const auto [goal, miss] = judge(row, samples, ratioValue);
+        missed += miss ? 1 : 0;
+        std::printf("%-52s %-5s %-24s %-24s %-6s %s\n", row.label.c_str(), row.unit.c_str(),
+                    summary(samples.program, decimals).c_str(),
+                    summary(samples.mpv, decimals).c_str(), ratio.c_str(), goal.c_str());
+    }
+    std::printf("\nmpv side where it is not the same action:\n");
+    for (const Row &row : table) {
+        if (!row.mpvLabel.empty()) {
+            std::printf("  %-50s mpv: %s\n", row.label.c_str(), row.mpvLabel.c_str());
+        }
+    }
+    std::printf("\ngoals missed: %d; failed measurements: %d\n", missed, results.failures());
+    if (options.raw) {
+        printSamples(results);
+    }
+    return missed;
+}
+
+} // namespace bench
