@@ -372,7 +372,7 @@ void InterruptTest::nothingSelectedPlaysNothing() {
         program.doubleClick(0);
     }
     QVERIFY(program.form1.Command2->isEnabled());
-    QVERIFY(!program.label().endsWith(QStringLiteral("を再生中")));
+    QCOMPARE(program.label(), byKey ? ended : pleaseSelect); // never "を再生中" about nothing
     QTest::qWait(1000);
     QCOMPARE(program.started.size(), 1);
     QCOMPARE(program.player().sequencer().keyArmed(), 1); // the keys were not used up
