@@ -31,6 +31,11 @@ void Form2::Rop_Data(const std::int16_t &RopCount) {
     offerUpcoming();
 }
 
+void Form2::stop() {
+    ActiveMovie1_->stop();
+    sequencer_.stopped();
+}
+
 void Form2::ActiveMovie1_StateChange(std::int32_t oldState, std::int32_t newState) {
     fitToComponent();
     sequencer_.stateChange(oldState, newState);
@@ -84,11 +89,11 @@ void Form2::showEvent(QShowEvent *event) {
 }
 
 void Form2::closeEvent(QCloseEvent *event) {
-    // The close box only puts the window away: the window and the run state live on, and the
-    // next playback shows it again.
+    // The close box puts the window away (it lives on; the next playback shows it again) and
+    // means the user stopped watching: nothing may go on playing, or advance, unseen.
     event->ignore();
     hide();
-    ActiveMovie1_->pause();
+    playlist_.stopRun();
 }
 
 void Form2::changeEvent(QEvent *event) {

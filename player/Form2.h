@@ -21,6 +21,8 @@ public:
 
     MediaComponent &ActiveMovie1() const { return *ActiveMovie1_; }
     void Rop_Data(const std::int16_t &RopCount);
+    // Stops the component; the run closes on the report of the end, or at once if none follows.
+    void stop();
     const PlaybackSequencer &sequencer() const { return sequencer_; }
     // The list's entries or its selection changed: what plays next may have changed too.
     void playlistChanged() { offerUpcoming(); }

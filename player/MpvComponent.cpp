@@ -141,7 +141,6 @@ void MpvComponent::run() {
         m_engine->setFlag("pause", false);
     } else if (!m_tracker.isActive() && !m_lastFile.isEmpty()) {
         setFileName(m_lastFile); // after a stop or the end: from the start
-        return;
     }
     enterFullScreenIfWanted();
 }
@@ -398,10 +397,8 @@ void MpvComponent::enterFullScreenIfWanted() {
     if (!m_fullScreenMode || m_fullScreen || !m_tracker.isActive()) {
         return;
     }
+    // A hidden window is shown too: nothing may play unseen.
     QWidget *top = window();
-    if (!top->isVisible()) {
-        return;
-    }
     m_fullScreen = true;
     m_fullScreenWindow = top;
     m_normalPos = pos();
@@ -420,6 +417,9 @@ void MpvComponent::enterFullScreenIfWanted() {
 }
 
 void MpvComponent::leaveFullScreen() {
+    // However it is left (Esc, the window manager, a hidden window, the program), the mode ends
+    // with it: the next file plays in the window.
+    m_fullScreenMode = false;
     if (!m_fullScreen) {
         return;
     }

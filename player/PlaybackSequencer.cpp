@@ -8,7 +8,12 @@ constexpr std::int16_t keyPrevious = 49; // "1"
 constexpr std::int16_t keySame = 50;     // "2"
 constexpr std::int16_t keyNext = 51;     // "3"
 constexpr std::int32_t stateStopped = 0;
+constexpr std::int32_t statePaused = 1;
 constexpr std::int32_t stateRunning = 2;
+
+bool playing(std::int32_t state) {
+    return state == stateRunning || state == statePaused;
+}
 } // namespace
 
 PlaybackSequencer::PlaybackSequencer(PlaylistControl &playlist)
@@ -28,7 +33,7 @@ void PlaybackSequencer::keyPress(std::int16_t KeyAscii) {
     const std::int16_t p = playlist_.selectedPosition();
     if (KeyAscii == keyPrevious && p > 0) {
         playlist_.setSelectedPosition(int16::sub(p, 1));
-    } else if (KeyAscii == keySame) {
+    } else if (KeyAscii == keySame && p >= 0) { // with nothing selected there is nothing to replay
         playlist_.setSelectedPosition(p);
     } else {
         const std::int16_t n = playlist_.entryCount();
@@ -43,21 +48,33 @@ void PlaybackSequencer::keyPress(std::int16_t KeyAscii) {
 }
 
 void PlaybackSequencer::stateChange(std::int32_t oldState, std::int32_t newState) {
+    lastReported_ = newState;
     if (newState == stateRunning) {
         KeyArmed = 1;
     }
     const std::int16_t p = playlist_.selectedPosition();
-    const bool endedFromRunning = oldState == stateRunning && newState == stateStopped;
-    if (p > int16::sub(StoredRopCount, 2) && endedFromRunning) {
-        playlist_.setStatusText(QStringLiteral("再生終了"));
-        StoredRopCount = 1;
-        playlist_.setClearEnabled(true);
-        playlist_.setRunCaption(QStringLiteral("連続再生"));
+    // A playback paused by the player's own button and then stopped has ended all the same.
+    const bool ended = playing(oldState) && newState == stateStopped;
+    if (p > int16::sub(StoredRopCount, 2) && ended) {
+        endRun();
         return;
     }
-    if (endedFromRunning) {
+    if (ended) {
         keyPress(keyNext);
     }
+}
+
+void PlaybackSequencer::stopped() {
+    if (!playing(lastReported_)) {
+        endRun();
+    }
+}
+
+void PlaybackSequencer::endRun() {
+    playlist_.setStatusText(QStringLiteral("再生終了"));
+    StoredRopCount = 1;
+    playlist_.setClearEnabled(true);
+    playlist_.setRunCaption(QStringLiteral("連続再生"));
 }
 
 std::optional<std::int16_t> PlaybackSequencer::upcomingPosition() const {

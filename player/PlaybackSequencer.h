@@ -17,6 +17,10 @@ public:
     void keyPress(std::int16_t KeyAscii);
     // The state steps after the window's fit.
     void stateChange(std::int32_t oldState, std::int32_t newState);
+    // The component was just told to stop. A playback it had reported running or paused reports
+    // its end, and that report closes the run; one still loading, or none, reports nothing, so
+    // the run closes now.
+    void stopped();
 
     // The position an end of the current playback would select and play, as stateChange(2, 0)
     // would decide it now; none if that end would end the run or be refused.
@@ -26,7 +30,10 @@ public:
     std::int16_t keyArmed() const { return KeyArmed; }
 
 private:
+    void endRun();
+
     PlaylistControl &playlist_;
     std::int16_t StoredRopCount = 0;
     std::int16_t KeyArmed = 0;
+    std::int32_t lastReported_ = 0; // the new state of the latest report
 };

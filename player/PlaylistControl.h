@@ -15,6 +15,8 @@ public:
     // The text of an entry (a file's path); empty for a position with no entry.
     virtual QString entryPath(std::int16_t position) const = 0;
     virtual void Saisei() = 0;
+    // The user stopped watching: the playback and any run end as "停止" ends them.
+    virtual void stopRun() = 0;
 
     // The end of a run.
     virtual void setStatusText(const QString &text) = 0;

@@ -120,10 +120,15 @@ Form2 &Form1::player() {
 }
 
 void Form1::Saisei() {
+    const QListWidgetItem *selected = List1->item(selectedPosition());
+    if (selected == nullptr) {
+        // Nothing to hand over: no playback would ever end to re-enable "リストクリア".
+        Label1->setText(QStringLiteral("選択してください"));
+        return;
+    }
     Command2->setEnabled(false);
     player().show();
-    const QListWidgetItem *selected = List1->item(selectedPosition());
-    const QString entry = selected != nullptr ? selected->text() : QString();
+    const QString entry = selected->text();
     Label1->setText(entry + QStringLiteral("を再生中"));
     player().ActiveMovie1().setFileName(entry);
 }
@@ -170,10 +175,14 @@ void Form1::Command1_Click() {
         player().Rop_Data(entryCount());
         Saisei();
     } else if (caption == captionStop) {
-        Command1->setText(captionRun);
-        player().Rop_Data(1);
-        player().ActiveMovie1().stop();
+        stopRun();
     }
+}
+
+void Form1::stopRun() {
+    Command1->setText(captionRun);
+    player().Rop_Data(1);
+    player().stop();
 }
 
 void Form1::Command2_Click() {

@@ -26,6 +26,7 @@ public:
 
     // Plays the selected entry.
     void Saisei() override;
+    void stopRun() override;
 
     // The player window, made on first use or soon after the first drop.
     Form2 &player();

@@ -30,7 +30,20 @@ QItemSelectionModel::SelectionFlags PlaylistBox::selectionCommand(const QModelIn
     return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
 }
 
+void PlaylistBox::mousePressEvent(QMouseEvent *event) {
+    // As in list boxes, only the left button selects (or plays, below).
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListWidget::mousePressEvent(event);
+}
+
 void PlaylistBox::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QListWidget::mouseDoubleClickEvent(event);
     Q_EMIT listDoubleClicked();
 }

@@ -13,7 +13,7 @@ public:
 
 Q_SIGNALS:
     void filesDropped(const QStringList &paths);
-    // Any double-click in the box, on an entry or not.
+    // Any double-click of the left button in the box, on an entry or not.
     void listDoubleClicked();
 
 protected:
@@ -22,6 +22,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     QStringList mimeTypes() const override;
     Qt::DropActions supportedDropActions() const override;

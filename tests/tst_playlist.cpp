@@ -117,14 +117,14 @@ private Q_SLOTS:
     void saiseiStepsInOrder();
     void doubleClickOnAnEmptyListPlaysNothing();
     void playerWindowFitsOnEveryReport();
-    void closeBoxHidesAndPauses();
+    void closeBoxEndsTheRun();
 
     void continuousRun_data();
     void continuousRun();
     void dropsDuringARunDoNotLengthenIt();
     void clickDuringARunMovesWhereItGoesOn();
     void stopDuringARunClosesIt();
-    void stopWhileNotRunningLeavesTheRunOpen();
+    void stopWhileNotRunningClosesTheRun();
     void runNeedsASelection();
     void keysNavigateThroughTheWindows();
     void advanceRefusedWhileKeysDisarmed();
@@ -280,9 +280,10 @@ void PlaylistTest::saiseiStepsInOrder() {
 void PlaylistTest::doubleClickOnAnEmptyListPlaysNothing() {
     Windows w;
     QTest::mouseDClick(w.form1.List1->viewport(), Qt::LeftButton);
-    QCOMPARE(w.form1.Label1->text(), running);
-    QCOMPARE(w.fake->calls, QStringList{"file:"});
-    QVERIFY(w.fake->played.isEmpty());
+    // Nothing is handed over, so nothing would ever end to enable "リストクリア" again.
+    QCOMPARE(w.form1.Label1->text(), QStringLiteral("選択してください"));
+    QVERIFY(w.form1.Command2->isEnabled());
+    QVERIFY(!w.form1.hasPlayer());
 }
 
 void PlaylistTest::playerWindowFitsOnEveryReport() {
@@ -303,16 +304,23 @@ void PlaylistTest::playerWindowFitsOnEveryReport() {
     }
 }
 
-void PlaylistTest::closeBoxHidesAndPauses() {
+void PlaylistTest::closeBoxEndsTheRun() {
     Windows w;
-    w.dropFiles(1);
-    w.select(0);
-    w.form1.Saisei();
+    w.startRun(3, 0);
+    QCoreApplication::processEvents();
     Form2 &player = w.form1.player();
     QVERIFY(player.isVisible());
     player.close();
     QVERIFY(!player.isVisible());
-    QCOMPARE(w.fake->calls.last(), QStringLiteral("pause"));
+    // As "停止" would: the caption at once, the length 1, the component stopped.
+    QCOMPARE(w.form1.Command1->text(), QStringLiteral("連続再生"));
+    QCOMPARE(player.sequencer().storedRopCount(), 1);
+    QCOMPARE(w.fake->calls.last(), QStringLiteral("stop"));
+    w.finishCurrent(); // the stop's 2 -> 0 closes the run without playing on
+    QCOMPARE(w.fake->played.size(), 1);
+    w.verifyRunClosed();
+    QVERIFY(!player.isVisible());
+
     w.form1.Saisei();
     QVERIFY(player.isVisible());
 }
@@ -394,15 +402,14 @@ void PlaylistTest::stopDuringARunClosesIt() {
     w.verifyRunClosed();
 }
 
-void PlaylistTest::stopWhileNotRunningLeavesTheRunOpen() {
+void PlaylistTest::stopWhileNotRunningClosesTheRun() {
     Windows w;
     w.dropFiles(3);
     w.select(0);
     w.form1.Command1_Click(); // the fake never reports running
     w.form1.Command1_Click();
     QCOMPARE(w.fake->calls.last(), QStringLiteral("stop"));
-    QCOMPARE(w.form1.Label1->text(), w.path(0) + running);
-    QVERIFY(!w.form1.Command2->isEnabled());
+    w.verifyRunClosed(); // no report of an end will come to close it
 }
 
 void PlaylistTest::runNeedsASelection() {

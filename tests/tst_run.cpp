@@ -140,7 +140,7 @@ void RunTest::stopClosesTheRun() {
 
 void RunTest::runFollowsTheUser() {
     // Whatever was named as the next entry, the user's choices win: a key, a double-click on
-    // another entry, the close box (which pauses); the run then goes on from there to its end.
+    // another entry; the run then goes on from there to its end.
     const QStringList entries{media("video-sound.mp4"), media("video-silent.mp4"),
                               media("audio-44100.mp3"), media("video-pixels-3x2.mp4"),
                               media("audio-48000.ogg")};
@@ -157,16 +157,9 @@ void RunTest::runFollowsTheUser() {
                        list.visualItemRect(list.item(3)).center());
     QTRY_COMPARE(program.started.size(), 3);
 
-    Form2 &player = program.form1.player();
-    player.close();
-    QTest::qWait(1500); // paused: neither its end nor the next entry comes
-    QCOMPARE(program.started.size(), 3);
-    QCOMPARE(program.form1.Command1->text(), QStringLiteral("停止"));
-
-    program.component().run();
     QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 10000);
     QStringList expected;
-    for (const int entry : {0, 1, 3, 3, 4}) { // 3 twice: its start, then the run again
+    for (const int entry : {0, 1, 3, 4}) {
         expected.append(entries.at(entry) + playing);
     }
     QCOMPARE(program.started, expected);

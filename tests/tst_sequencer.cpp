@@ -28,6 +28,7 @@ struct RecordingPlaylist : PlaylistControl {
             onSaisei();
         }
     }
+    void stopRun() override {} // the player window's to call, never the sequencer's
     void setStatusText(const QString &text) override { effect(QStringLiteral("label ") + text); }
     void setClearEnabled(bool enabled) override {
         effect(
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void oneNavigationPerReportOfRunning();
     void reports_data();
     void reports();
+    void stopClosesTheRunOnce_data();
+    void stopClosesTheRunOnce();
     void endOfRunWritesItsEffectsInOrder();
     void storedLengthIsTheValuePassed();
     void upcomingIsWhatAnEndWouldPlay();
@@ -78,8 +81,8 @@ void SequencerTest::keys_data() {
     QTest::newRow("1 at the top passes") << 0 << 5 << 49 << none << 1;
     QTest::newRow("1 with nothing selected passes") << -1 << 5 << 49 << none << 1;
     QTest::newRow("2 replays") << 3 << 5 << 50 << QStringList{"select 3", "play 3"} << 0;
-    QTest::newRow("2 with nothing selected plays -1")
-        << -1 << 5 << 50 << QStringList{"select -1", "play -1"} << 0;
+    QTest::newRow("2 with nothing selected passes") << -1 << 5 << 50 << none << 1;
+    QTest::newRow("2 on an empty list passes") << -1 << 0 << 50 << none << 1;
     QTest::newRow("3 moves on") << 3 << 5 << 51 << QStringList{"select 4", "play 4"} << 0;
     QTest::newRow("3 at the last entry passes") << 4 << 5 << 51 << none << 1;
     QTest::newRow("3 with nothing selected takes the first")
@@ -162,8 +165,9 @@ void SequencerTest::reports_data() {
     QTest::newRow("never stored, nothing selected, ends") << 0 << -1 << 2 << 0 << "end";
     QTest::newRow("length 1, nothing selected, feeds 3") << 1 << -1 << 2 << 0 << "advance";
     QTest::newRow("2 to paused does nothing") << 5 << 2 << 2 << 1 << "none";
-    QTest::newRow("paused to stopped does nothing") << 5 << 2 << 1 << 0 << "none";
-    QTest::newRow("paused to stopped at the end does nothing") << 1 << 4 << 1 << 0 << "none";
+    // Paused by the player's own button, then stopped: ended all the same.
+    QTest::newRow("paused to stopped mid-way advances") << 5 << 2 << 1 << 0 << "advance";
+    QTest::newRow("paused to stopped at the end ends") << 1 << 4 << 1 << 0 << "end";
     QTest::newRow("stopped to running does nothing") << 5 << 2 << 0 << 2 << "none";
     QTest::newRow("odd codes do nothing") << 5 << 4 << 3 << 0 << "none";
 }
@@ -196,6 +200,52 @@ void SequencerTest::reports() {
     } else {
         QVERIFY2(playlist.log.isEmpty(), qPrintable(playlist.log.join(QLatin1Char(','))));
         QCOMPARE(sequencer.storedRopCount(), stored);
+    }
+}
+
+void SequencerTest::stopClosesTheRunOnce_data() {
+    QTest::addColumn<QStringList>("reports"); // "old>new", before the stop
+    QTest::addColumn<bool>("endFollows");     // the playback reports its end after the stop
+
+    QTest::newRow("nothing reported yet: loading") << QStringList{} << false;
+    QTest::newRow("running") << QStringList{"0>2"} << true;
+    QTest::newRow("paused") << QStringList{"0>2", "2>1"} << true;
+    QTest::newRow("resumed") << QStringList{"0>2", "2>1", "1>2"} << true;
+    QTest::newRow("the next entry loading after an advance") << QStringList{"0>2", "2>0"} << false;
+    QTest::newRow("a key's entry loading in place of one running")
+        << QStringList{"0>2", "key 51"} << true;
+}
+
+void SequencerTest::stopClosesTheRunOnce() {
+    QFETCH(QStringList, reports);
+    QFETCH(bool, endFollows);
+
+    // "停止" in a run of 5 from the top: the length goes to 1, the component stops.
+    RecordingPlaylist playlist;
+    playlist.count = 5;
+    playlist.selection = 0;
+    PlaybackSequencer sequencer(playlist);
+    sequencer.Rop_Data(5);
+    std::int32_t last = 0;
+    for (const QString &report : reports) {
+        if (report.startsWith(QLatin1String("key "))) {
+            sequencer.keyPress(static_cast<std::int16_t>(report.mid(4).toInt()));
+            continue;
+        }
+        const QStringList codes = report.split(QLatin1Char('>'));
+        last = codes.at(1).toInt();
+        sequencer.stateChange(codes.at(0).toInt(), last);
+    }
+    sequencer.Rop_Data(1);
+    playlist.log.clear();
+
+    sequencer.stopped();
+    const QStringList endLog{"label 再生終了", "clear on", "caption 連続再生"};
+    QCOMPARE(playlist.log, endFollows ? QStringList{} : endLog);
+    QCOMPARE(sequencer.storedRopCount(), 1);
+    if (endFollows) {
+        sequencer.stateChange(last, 0); // the stop's report closes it
+        QCOMPARE(playlist.log, endLog);
     }
 }
 
