@@ -1,6 +1,7 @@
 #include "player/MpvComponent.h"
 
 #include "app/FatalError.h"
+#include "app/Logging.h"
 #include "player/ControlBar.h"
 #include "player/MediaFileCheck.h"
 #include "player/MpvEngine.h"
@@ -147,6 +148,7 @@ void MpvComponent::setFileName(const QString &path) {
     m_upcomingFile.clear(); // it told what follows the file now replaced
 
     if (const QString problem = mediaFileProblem(path); !problem.isEmpty()) {
+        qCWarning(lcPlayback).noquote() << "cannot play" << path << "-" << problem;
         showUnplayable(path, problem);
         if (m_tracker.engineInUse()) {
             // Neither the file it replaces nor an appended one may play on.
@@ -190,6 +192,7 @@ void MpvComponent::run() {
 }
 
 void MpvComponent::stop() {
+    qCDebug(lcPlayback) << "stop";
     m_sizeRead.reset();
     if (m_tracker.stop()) {
         m_engine->command(0, {"stop"});
@@ -201,6 +204,7 @@ void MpvComponent::load(const QString &path) {
     // The engine's pause is global and would carry over to the new file.
     m_engine->setFlag("pause", false);
     const PlaybackTracker::Token token = m_tracker.beginLoad();
+    qCDebug(lcPlayback).noquote() << "load" << path;
     const QByteArray native = QFile::encodeName(path);
     m_engine->command(token, {"loadfile", native.constData(), "replace"});
 }
@@ -216,6 +220,7 @@ bool MpvComponent::adopt(const QString &path) {
         return false;
     }
     m_queuedFile.clear();
+    qCDebug(lcPlayback).noquote() << "adopt the queued" << path;
     // As for a load: the engine's pause is global.
     m_engine->setFlag("pause", false);
     return true;
@@ -237,6 +242,7 @@ void MpvComponent::queueUpcoming() {
         return;
     }
     if (queued) {
+        qCDebug(lcPlayback).noquote() << "drop the queued" << m_queuedFile;
         m_tracker.dropQueued();
     }
     m_queuedFile.clear();
@@ -248,6 +254,7 @@ void MpvComponent::queueUpcoming() {
     }
     m_queuedFile = m_upcomingFile;
     m_queuedToken = m_tracker.beginQueue();
+    qCDebug(lcPlayback).noquote() << "queue" << m_queuedFile;
     const QByteArray native = QFile::encodeName(m_queuedFile);
     m_engine->command(m_queuedToken, {"loadfile", native.constData(), "append"});
 }
@@ -292,6 +299,8 @@ void MpvComponent::onCommandReply(const mpv_event &event) {
         return; // stop, seek: nothing depends on their outcome
     }
     if (event.error < 0) {
+        qCDebug(lcEngine) << "load" << event.reply_userdata
+                          << "failed:" << mpv_error_string(event.error);
         m_tracker.loadFailed(event.reply_userdata, event.error);
         return;
     }
@@ -353,12 +362,15 @@ void MpvComponent::onPropertyChange(const mpv_event &event) {
 }
 
 void MpvComponent::onLoadFailed(int error) {
+    qCWarning(lcPlayback).noquote()
+        << "cannot play" << m_loadingFile << "-" << mpv_error_string(error);
     showUnplayable(m_loadingFile, reasonForEngineError(error));
     // Should the engine have expanded the file into other entries anyway, none may play.
     m_engine->command(0, {"stop"});
 }
 
 void MpvComponent::queueReport(std::int32_t oldState, std::int32_t newState) {
+    qCDebug(lcPlayback).noquote() << "state" << oldState << "->" << newState;
     m_bar->setPaused(newState != Running);
     // One queued path for all reports: their order is kept, and none is delivered inside a
     // call from the window.
@@ -370,6 +382,7 @@ void MpvComponent::queueReport(std::int32_t oldState, std::int32_t newState) {
             // Whoever handles the end puts the next file from the handler. If nothing was put,
             // the engine must not go on to the entry appended behind the file that ended.
             if (alive && newState == Stopped && m_tracker.releaseUnadopted()) {
+                qCDebug(lcPlayback) << "stop: nothing put after the end";
                 m_engine->command(0, {"stop"});
             }
         },
@@ -494,6 +507,7 @@ void MpvComponent::enterFullScreenIfWanted() {
     if (!top->isVisible()) {
         return;
     }
+    qCDebug(lcDesktop) << "full screen";
     m_fullScreen = true;
     m_fullScreenWindow = top;
     m_normalPos = pos();
@@ -515,6 +529,7 @@ void MpvComponent::leaveFullScreen() {
     if (!m_fullScreen) {
         return;
     }
+    qCDebug(lcDesktop) << "back from full screen";
     m_fullScreen = false;
     QWidget *top = std::exchange(m_fullScreenWindow, nullptr);
     if (top != nullptr && top != this) {

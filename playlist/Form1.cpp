@@ -1,6 +1,7 @@
 #include "playlist/Form1.h"
 
 #include "app/Int16.h"
+#include "app/Logging.h"
 #include "player/MediaComponent.h"
 #include "playlist/PlaylistBox.h"
 
@@ -131,6 +132,7 @@ void Form1::Saisei() {
 void Form1::List1_OLEDragDrop(const QStringList &Data) {
     const int room = maxEntries - List1->count();
     const int taken = std::min(room, static_cast<int>(Data.size()));
+    qCDebug(lcDesktop) << "drop of" << Data.size() << "files," << taken << "taken";
     if (taken > 0) {
         preparePlayer();
     }
@@ -150,7 +152,10 @@ void Form1::preparePlayer() {
     // Once there is something to play that is done ahead, hidden, while the user goes on to
     // choose, rather than at the first play; a moment after the drop, so the names show first.
     if (!form2_) {
-        QTimer::singleShot(prepareDelay, this, [this] { player(); });
+        QTimer::singleShot(prepareDelay, this, [this] {
+            qCDebug(lcDesktop) << "player window made ahead";
+            player();
+        });
     }
 }
 
