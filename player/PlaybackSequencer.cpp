@@ -1,15 +1,8 @@
 #include "player/PlaybackSequencer.h"
 
 #include "app/Int16.h"
+#include "player/PlayerCodes.h"
 #include "player/PlaylistControl.h"
-
-namespace {
-constexpr std::int16_t keyPrevious = 49; // "1"
-constexpr std::int16_t keySame = 50;     // "2"
-constexpr std::int16_t keyNext = 51;     // "3"
-constexpr std::int32_t stateStopped = 0;
-constexpr std::int32_t stateRunning = 2;
-} // namespace
 
 PlaybackSequencer::PlaybackSequencer(PlaylistControl &playlist)
     : playlist_(playlist) {}
@@ -26,13 +19,13 @@ void PlaybackSequencer::keyPress(std::int16_t KeyAscii) {
     // being handed over must not move the selection a second time.
     KeyArmed = 0;
     const std::int16_t p = playlist_.selectedPosition();
-    if (KeyAscii == keyPrevious && p > 0) {
+    if (KeyAscii == NavigationKey::Previous && p > 0) {
         playlist_.setSelectedPosition(int16::sub(p, 1));
-    } else if (KeyAscii == keySame) {
+    } else if (KeyAscii == NavigationKey::Same) {
         playlist_.setSelectedPosition(p);
     } else {
         const std::int16_t n = playlist_.entryCount();
-        if (int16::sub(n, 1) > p && KeyAscii == keyNext) {
+        if (int16::sub(n, 1) > p && KeyAscii == NavigationKey::Next) {
             playlist_.setSelectedPosition(int16::add(p, 1));
         } else {
             KeyArmed = 1;
@@ -43,11 +36,12 @@ void PlaybackSequencer::keyPress(std::int16_t KeyAscii) {
 }
 
 void PlaybackSequencer::stateChange(std::int32_t oldState, std::int32_t newState) {
-    if (newState == stateRunning) {
+    if (newState == PlayerState::Running) {
         KeyArmed = 1;
     }
     const std::int16_t p = playlist_.selectedPosition();
-    const bool endedFromRunning = oldState == stateRunning && newState == stateStopped;
+    const bool endedFromRunning =
+        oldState == PlayerState::Running && newState == PlayerState::Stopped;
     if (p > int16::sub(StoredRopCount, 2) && endedFromRunning) {
         playlist_.setStatusText(QStringLiteral("再生終了"));
         StoredRopCount = 1;
@@ -56,7 +50,7 @@ void PlaybackSequencer::stateChange(std::int32_t oldState, std::int32_t newState
         return;
     }
     if (endedFromRunning) {
-        keyPress(keyNext);
+        keyPress(NavigationKey::Next);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/PlayerCodes.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -115,7 +117,7 @@ private:
     Hooks m_hooks;
     Token m_lastToken = 0;
     std::optional<Current> m_current;
-    std::int32_t m_reported = 0;
+    std::int32_t m_reported = PlayerState::Stopped;
 
     std::optional<Queued> m_queued;
     // An entry was appended and not adopted: at the end of the current file the engine may go
