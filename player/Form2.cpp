@@ -26,7 +26,7 @@ Form2::Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent)
     connect(ActiveMovie1_, &MediaComponent::KeyPress, this, &Form2::ActiveMovie1_KeyPress);
 }
 
-void Form2::Rop_Data(const std::int16_t &RopCount) {
+void Form2::Rop_Data(std::int16_t RopCount) {
     sequencer_.Rop_Data(RopCount);
     offerUpcoming();
 }

@@ -20,7 +20,7 @@ public:
     Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent);
 
     MediaComponent &ActiveMovie1() const { return *ActiveMovie1_; }
-    void Rop_Data(const std::int16_t &RopCount);
+    void Rop_Data(std::int16_t RopCount);
     const PlaybackSequencer &sequencer() const { return sequencer_; }
     // The list's entries or its selection changed: what plays next may have changed too.
     void playlistChanged() { offerUpcoming(); }

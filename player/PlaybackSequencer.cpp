@@ -7,7 +7,7 @@
 PlaybackSequencer::PlaybackSequencer(PlaylistControl &playlist)
     : playlist_(playlist) {}
 
-void PlaybackSequencer::Rop_Data(const std::int16_t &RopCount) {
+void PlaybackSequencer::Rop_Data(std::int16_t RopCount) {
     StoredRopCount = RopCount;
 }
 

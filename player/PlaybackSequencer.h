@@ -13,7 +13,7 @@ public:
     explicit PlaybackSequencer(PlaylistControl &playlist);
 
     // Stores the number of entries a run covers (1 once a run or a playback has ended).
-    void Rop_Data(const std::int16_t &RopCount);
+    void Rop_Data(std::int16_t RopCount);
     void keyPress(std::int16_t KeyAscii);
     // The state steps after the window's fit.
     void stateChange(std::int32_t oldState, std::int32_t newState);
