@@ -5,7 +5,7 @@
 #include "player/PlaylistControl.h"
 
 PlaybackSequencer::PlaybackSequencer(PlaylistControl &playlist)
-    : playlist_(playlist) {}
+    : m_playlist(playlist) {}
 
 void PlaybackSequencer::Rop_Data(std::int16_t RopCount) {
     StoredRopCount = RopCount;
@@ -18,35 +18,35 @@ void PlaybackSequencer::keyPress(std::int16_t KeyAscii) {
     // Disarmed before anything is read or played: a report arriving while the next entry is
     // being handed over must not move the selection a second time.
     KeyArmed = 0;
-    const std::int16_t p = playlist_.selectedPosition();
+    const std::int16_t p = m_playlist.selectedPosition();
     if (KeyAscii == NavigationKey::Previous && p > 0) {
-        playlist_.setSelectedPosition(int16::sub(p, 1));
+        m_playlist.setSelectedPosition(int16::sub(p, 1));
     } else if (KeyAscii == NavigationKey::Same) {
-        playlist_.setSelectedPosition(p);
+        m_playlist.setSelectedPosition(p);
     } else {
-        const std::int16_t n = playlist_.entryCount();
+        const std::int16_t n = m_playlist.entryCount();
         if (int16::sub(n, 1) > p && KeyAscii == NavigationKey::Next) {
-            playlist_.setSelectedPosition(int16::add(p, 1));
+            m_playlist.setSelectedPosition(int16::add(p, 1));
         } else {
             KeyArmed = 1;
             return;
         }
     }
-    playlist_.Saisei();
+    m_playlist.Saisei();
 }
 
 void PlaybackSequencer::stateChange(std::int32_t oldState, std::int32_t newState) {
     if (newState == PlayerState::Running) {
         KeyArmed = 1;
     }
-    const std::int16_t p = playlist_.selectedPosition();
+    const std::int16_t p = m_playlist.selectedPosition();
     const bool endedFromRunning =
         oldState == PlayerState::Running && newState == PlayerState::Stopped;
     if (p > int16::sub(StoredRopCount, 2) && endedFromRunning) {
-        playlist_.setStatusText(QStringLiteral("再生終了"));
+        m_playlist.setStatusText(QStringLiteral("再生終了"));
         StoredRopCount = 1;
-        playlist_.setClearEnabled(true);
-        playlist_.setRunCaption(QStringLiteral("連続再生"));
+        m_playlist.setClearEnabled(true);
+        m_playlist.setRunCaption(QStringLiteral("連続再生"));
         return;
     }
     if (endedFromRunning) {
@@ -57,8 +57,8 @@ void PlaybackSequencer::stateChange(std::int32_t oldState, std::int32_t newState
 std::optional<std::int16_t> PlaybackSequencer::upcomingPosition() const {
     // The checks that stateChange and keyPress make at an end. In plain int: this only looks
     // ahead and must not trip the overflow check itself.
-    const int p = playlist_.selectedPosition();
-    if (p > StoredRopCount - 2 || KeyArmed != 1 || playlist_.entryCount() - 1 <= p) {
+    const int p = m_playlist.selectedPosition();
+    if (p > StoredRopCount - 2 || KeyArmed != 1 || m_playlist.entryCount() - 1 <= p) {
         return std::nullopt;
     }
     return static_cast<std::int16_t>(p + 1);

@@ -26,7 +26,7 @@ public:
     std::int16_t keyArmed() const { return KeyArmed; }
 
 private:
-    PlaylistControl &playlist_;
+    PlaylistControl &m_playlist;
     std::int16_t StoredRopCount = 0;
     std::int16_t KeyArmed = 0;
 };
