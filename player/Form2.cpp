@@ -13,32 +13,32 @@ Form2::Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent)
     // refuse full screen to tool windows.
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint)
-    , playlist_(playlist)
-    , sequencer_(playlist) {
+    , m_playlist(playlist)
+    , m_sequencer(playlist) {
     // An empty title makes Qt show the program's name instead; a blank one keeps the bar empty.
     setWindowTitle(QStringLiteral(" "));
-    ActiveMovie1_ = makeComponent(this);
-    ActiveMovie1_->setObjectName(QStringLiteral("ActiveMovie1"));
-    ActiveMovie1_->move(0, 0);
+    m_ActiveMovie1 = makeComponent(this);
+    m_ActiveMovie1->setObjectName(QStringLiteral("ActiveMovie1"));
+    m_ActiveMovie1->move(0, 0);
     setFixedSize(designClientSize);
-    setFocusProxy(ActiveMovie1_);
-    connect(ActiveMovie1_, &MediaComponent::StateChange, this, &Form2::ActiveMovie1_StateChange);
-    connect(ActiveMovie1_, &MediaComponent::KeyPress, this, &Form2::ActiveMovie1_KeyPress);
+    setFocusProxy(m_ActiveMovie1);
+    connect(m_ActiveMovie1, &MediaComponent::StateChange, this, &Form2::ActiveMovie1_StateChange);
+    connect(m_ActiveMovie1, &MediaComponent::KeyPress, this, &Form2::ActiveMovie1_KeyPress);
 }
 
-void Form2::Rop_Data(const std::int16_t &RopCount) {
-    sequencer_.Rop_Data(RopCount);
+void Form2::Rop_Data(std::int16_t RopCount) {
+    m_sequencer.Rop_Data(RopCount);
     offerUpcoming();
 }
 
 void Form2::stop() {
-    ActiveMovie1_->stop();
-    sequencer_.stopped();
+    m_ActiveMovie1->stop();
+    m_sequencer.stopped();
 }
 
 void Form2::ActiveMovie1_StateChange(std::int32_t oldState, std::int32_t newState) {
     fitToComponent();
-    sequencer_.stateChange(oldState, newState);
+    m_sequencer.stateChange(oldState, newState);
     if (newState == MediaComponent::Running) {
         offerUpcoming(); // the keys are armed again, and the entry playing may be a new one
     }
@@ -46,12 +46,12 @@ void Form2::ActiveMovie1_StateChange(std::int32_t oldState, std::int32_t newStat
 
 void Form2::offerUpcoming() {
     // Only a hint: the sequencer still decides at the end, and the component plays what is put.
-    const std::optional<std::int16_t> next = sequencer_.upcomingPosition();
-    ActiveMovie1_->setUpcomingFileName(next ? playlist_.entryPath(*next) : QString());
+    const std::optional<std::int16_t> next = m_sequencer.upcomingPosition();
+    m_ActiveMovie1->setUpcomingFileName(next ? m_playlist.entryPath(*next) : QString());
 }
 
 void Form2::ActiveMovie1_KeyPress(std::int16_t KeyAscii) {
-    sequencer_.keyPress(KeyAscii);
+    m_sequencer.keyPress(KeyAscii);
 }
 
 void Form2::fitToComponent() {
@@ -60,7 +60,7 @@ void Form2::fitToComponent() {
         return;
     }
     // The window manager adds its own frame, so the client area takes the component's size.
-    setFixedSize(ActiveMovie1_->size());
+    setFixedSize(m_ActiveMovie1->size());
     keepOnScreen();
 }
 
@@ -93,7 +93,7 @@ void Form2::closeEvent(QCloseEvent *event) {
     // means the user stopped watching: nothing may go on playing, or advance, unseen.
     event->ignore();
     hide();
-    playlist_.stopRun();
+    m_playlist.stopRun();
 }
 
 void Form2::changeEvent(QEvent *event) {

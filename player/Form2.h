@@ -19,11 +19,11 @@ public:
 
     Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent);
 
-    MediaComponent &ActiveMovie1() const { return *ActiveMovie1_; }
-    void Rop_Data(const std::int16_t &RopCount);
+    MediaComponent &ActiveMovie1() const { return *m_ActiveMovie1; }
+    void Rop_Data(std::int16_t RopCount);
     // Stops the component; the run closes on the report of the end, or at once if none follows.
     void stop();
-    const PlaybackSequencer &sequencer() const { return sequencer_; }
+    const PlaybackSequencer &sequencer() const { return m_sequencer; }
     // The list's entries or its selection changed: what plays next may have changed too.
     void playlistChanged() { offerUpcoming(); }
 
@@ -42,7 +42,7 @@ private:
     void fitToComponent();
     void keepOnScreen();
 
-    PlaylistControl &playlist_;
-    MediaComponent *ActiveMovie1_ = nullptr;
-    PlaybackSequencer sequencer_;
+    PlaylistControl &m_playlist;
+    MediaComponent *m_ActiveMovie1 = nullptr;
+    PlaybackSequencer m_sequencer;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/PlayerCodes.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -12,7 +14,8 @@
 class MediaComponent : public QWidget {
     Q_OBJECT
 public:
-    enum State : std::int32_t { Stopped = 0, Paused = 1, Running = 2 };
+    // MediaComponent::Running and the like, as in the reports.
+    using enum PlayerState::Code;
 
     using QWidget::QWidget;
 

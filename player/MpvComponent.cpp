@@ -1,6 +1,7 @@
 #include "player/MpvComponent.h"
 
 #include "app/FatalError.h"
+#include "app/Logging.h"
 #include "player/ControlBar.h"
 #include "player/MediaFileCheck.h"
 #include "player/MpvEngine.h"
@@ -40,7 +41,11 @@ MpvComponent::MpvComponent(QWidget *parent)
           .failed = [this](int error) { onLoadFailed(error); },
           .report = [this](std::int32_t oldState,
                            std::int32_t newState) { queueReport(oldState, newState); },
-          .clearQueued = [this] { m_engine->command(0, {"playlist-clear"}); },
+          .clearQueued =
+              [this] {
+                  qCDebug(lcPlayback) << "clear the queued entry";
+                  m_engine->command(0, {"playlist-clear"});
+              },
           .queue = [this](PlaybackTracker::Token token,
                           const QString &path) { queueFile(token, path); },
       })
@@ -104,6 +109,7 @@ void MpvComponent::setFileName(const QString &path) {
     m_sizeRead.reset();
 
     if (const QString problem = mediaFileProblem(path); !problem.isEmpty()) {
+        qCWarning(lcPlayback).noquote() << "cannot play" << path << "-" << problem;
         showUnplayable(path, problem);
         if (m_tracker.engineInUse()) {
             // Neither the file it replaces nor an appended one may play on.
@@ -146,6 +152,7 @@ void MpvComponent::run() {
 }
 
 void MpvComponent::stop() {
+    qCDebug(lcPlayback) << "stop";
     m_sizeRead.reset();
     if (m_tracker.stop()) {
         m_engine->command(0, {"stop"});
@@ -157,6 +164,7 @@ void MpvComponent::load(const QString &path) {
     // The engine's pause is global and would carry over to the new file.
     m_engine->setFlag("pause", false);
     const PlaybackTracker::Token token = m_tracker.beginLoad();
+    qCDebug(lcPlayback).noquote() << "load" << path;
     const QByteArray native = QFile::encodeName(path);
     m_engine->command(token, {"loadfile", native.constData(), "replace"});
 }
@@ -168,12 +176,14 @@ bool MpvComponent::adopt(const QString &path) {
         m_loadingFile = previous;
         return false;
     }
+    qCDebug(lcPlayback).noquote() << "adopt the queued" << path;
     // As for a load: the engine's pause is global.
     m_engine->setFlag("pause", false);
     return true;
 }
 
 void MpvComponent::queueFile(PlaybackTracker::Token token, const QString &path) {
+    qCDebug(lcPlayback).noquote() << "queue" << path;
     const QByteArray native = QFile::encodeName(path);
     m_engine->command(token, {"loadfile", native.constData(), "append"});
 }
@@ -218,6 +228,8 @@ void MpvComponent::onCommandReply(const mpv_event &event) {
         return; // stop, seek: nothing depends on their outcome
     }
     if (event.error < 0) {
+        qCDebug(lcEngine) << "load" << event.reply_userdata
+                          << "failed:" << mpv_error_string(event.error);
         m_tracker.loadFailed(event.reply_userdata, event.error);
         return;
     }
@@ -260,12 +272,15 @@ void MpvComponent::onPropertyChange(const mpv_event &event) {
 }
 
 void MpvComponent::onLoadFailed(int error) {
+    qCWarning(lcPlayback).noquote()
+        << "cannot play" << m_loadingFile << "-" << mpv_error_string(error);
     showUnplayable(m_loadingFile, unplayableReason(error));
     // Should the engine have expanded the file into other entries anyway, none may play.
     m_engine->command(0, {"stop"});
 }
 
 void MpvComponent::queueReport(std::int32_t oldState, std::int32_t newState) {
+    qCDebug(lcPlayback).noquote() << "state" << oldState << "->" << newState;
     m_bar->setPaused(newState != Running);
     // One queued path for all reports: their order is kept, and none is delivered inside a
     // call from the window.
@@ -277,6 +292,7 @@ void MpvComponent::queueReport(std::int32_t oldState, std::int32_t newState) {
             // Whoever handles the end puts the next file from the handler. If nothing was put,
             // the engine must not go on to the entry appended behind the file that ended.
             if (alive && newState == Stopped && m_tracker.releaseUnadopted()) {
+                qCDebug(lcPlayback) << "stop: nothing put after the end";
                 m_engine->command(0, {"stop"});
             }
         },
@@ -399,6 +415,7 @@ void MpvComponent::enterFullScreenIfWanted() {
     }
     // A hidden window is shown too: nothing may play unseen.
     QWidget *top = window();
+    qCDebug(lcDesktop) << "full screen";
     m_fullScreen = true;
     m_fullScreenWindow = top;
     m_normalPos = pos();
@@ -423,6 +440,7 @@ void MpvComponent::leaveFullScreen() {
     if (!m_fullScreen) {
         return;
     }
+    qCDebug(lcDesktop) << "back from full screen";
     m_fullScreen = false;
     QWidget *top = std::exchange(m_fullScreenWindow, nullptr);
     if (top != nullptr && top != this) {

@@ -26,9 +26,6 @@ public:
     explicit MpvComponent(QWidget *parent = nullptr);
     ~MpvComponent() override;
 
-    MpvComponent(const MpvComponent &) = delete;
-    MpvComponent &operator=(const MpvComponent &) = delete;
-
     void setFileName(const QString &path) override;
     void setUpcomingFileName(const QString &path) override;
     void setFullScreenMode(bool on) override;

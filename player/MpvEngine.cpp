@@ -1,6 +1,7 @@
 #include "player/MpvEngine.h"
 
 #include "app/FatalError.h"
+#include "app/Logging.h"
 
 #include <QMetaObject>
 
@@ -60,6 +61,13 @@ QString engineError(const char *what, int error) {
         .arg(QString::fromUtf8(what), QString::fromUtf8(mpv_error_string(error)));
 }
 
+// The engine's own messages, requested at warning level and above.
+void forwardLog(const mpv_event_log_message &message) {
+    qCWarning(lcEngine).noquote() << message.level
+                                  << QStringLiteral("[%1]").arg(QString::fromUtf8(message.prefix))
+                                  << QString::fromUtf8(message.text).trimmed();
+}
+
 } // namespace
 
 MpvEngine::MpvEngine(QObject *parent)
@@ -74,6 +82,8 @@ MpvEngine::MpvEngine(QObject *parent)
     for (const Option &option : kOptions) {
         check(mpv_set_option_string(m_handle, option.name, option.value), option.name);
     }
+    // The terminal is off: what the engine has to say comes as events, into the engine's category.
+    check(mpv_request_log_messages(m_handle, "warn"), "mpv_request_log_messages");
     check(mpv_initialize(m_handle), "mpv_initialize");
     mpv_set_wakeup_callback(m_handle, &MpvEngine::wakeup, this);
 }
@@ -101,6 +111,10 @@ void MpvEngine::drainEvents() {
         if (event->event_id == MPV_EVENT_NONE) {
             break;
         }
+        if (event->event_id == MPV_EVENT_LOG_MESSAGE) {
+            forwardLog(*static_cast<const mpv_event_log_message *>(event->data));
+            continue;
+        }
         if (m_handler) {
             m_handler(*event);
         }
@@ -109,6 +123,14 @@ void MpvEngine::drainEvents() {
 
 void MpvEngine::command(std::uint64_t replyId, std::initializer_list<const char *> args) {
     std::vector<const char *> argv(args);
+    if (lcEngine().isDebugEnabled()) {
+        QStringList words;
+        for (const char *arg : argv) {
+            words.append(QString::fromLocal8Bit(arg));
+        }
+        qCDebug(lcEngine).noquote()
+            << "command" << words.join(QLatin1Char(' ')) << "reply" << replyId;
+    }
     argv.push_back(nullptr);
     check(mpv_command_async(m_handle, replyId, argv.data()), argv.front());
 }

@@ -22,9 +22,6 @@ public:
     explicit MpvEngine(QObject *parent = nullptr);
     ~MpvEngine() override;
 
-    MpvEngine(const MpvEngine &) = delete;
-    MpvEngine &operator=(const MpvEngine &) = delete;
-
     mpv_handle *handle() const { return m_handle; }
 
     void setEventHandler(EventHandler handler) { m_handler = std::move(handler); }

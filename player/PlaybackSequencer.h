@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/PlayerCodes.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -13,7 +15,7 @@ public:
     explicit PlaybackSequencer(PlaylistControl &playlist);
 
     // Stores the number of entries a run covers (1 once a run or a playback has ended).
-    void Rop_Data(const std::int16_t &RopCount);
+    void Rop_Data(std::int16_t RopCount);
     void keyPress(std::int16_t KeyAscii);
     // The state steps after the window's fit.
     void stateChange(std::int32_t oldState, std::int32_t newState);
@@ -32,8 +34,8 @@ public:
 private:
     void endRun();
 
-    PlaylistControl &playlist_;
+    PlaylistControl &m_playlist;
     std::int16_t StoredRopCount = 0;
     std::int16_t KeyArmed = 0;
-    std::int32_t lastReported_ = 0; // the new state of the latest report
+    std::int32_t m_lastReported = PlayerState::Stopped; // the new state of the latest report
 };

@@ -212,8 +212,8 @@ void PlaybackTracker::fileEnded(EntryId entry, EndReason reason, int error) {
         switch (reason) {
         case EndReason::Stop:
             // Stopped before it ran: only a state still shown for a replaced file ends.
-            if (m_reported != 0) {
-                setReported(0);
+            if (m_reported != PlayerState::Stopped) {
+                setReported(PlayerState::Stopped);
             }
             break;
         case EndReason::Eof:
@@ -236,18 +236,18 @@ void PlaybackTracker::fileEnded(EntryId entry, EndReason reason, int error) {
 }
 
 bool PlaybackTracker::pause() {
-    if (!m_current || m_current->phase != Phase::Playing || m_reported != 2) {
+    if (!m_current || m_current->phase != Phase::Playing || m_reported != PlayerState::Running) {
         return false;
     }
-    setReported(1);
+    setReported(PlayerState::Paused);
     return true;
 }
 
 bool PlaybackTracker::resume() {
-    if (!m_current || m_current->phase != Phase::Playing || m_reported != 1) {
+    if (!m_current || m_current->phase != Phase::Playing || m_reported != PlayerState::Paused) {
         return false;
     }
-    setReported(2);
+    setReported(PlayerState::Running);
     return true;
 }
 
@@ -264,26 +264,26 @@ bool PlaybackTracker::stop() {
     // otherwise replace the entry and swallow its end.
     m_current.reset();
     forgetEarlyFacts();
-    if (m_reported != 0) {
-        setReported(0);
+    if (m_reported != PlayerState::Stopped) {
+        setReported(PlayerState::Stopped);
     }
     return true;
 }
 
 void PlaybackTracker::began() {
-    setReported(2);
+    setReported(PlayerState::Running);
 }
 
 void PlaybackTracker::beganAndEnded(std::optional<int> error) {
     if (error && m_hooks.failed) {
         m_hooks.failed(*error);
     }
-    setReported(2);
-    setReported(0);
+    setReported(PlayerState::Running);
+    setReported(PlayerState::Stopped);
 }
 
 void PlaybackTracker::ended() {
-    setReported(0);
+    setReported(PlayerState::Stopped);
 }
 
 void PlaybackTracker::setReported(std::int32_t state) {

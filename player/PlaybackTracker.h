@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/PlayerCodes.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -123,7 +125,7 @@ private:
     Hooks m_hooks;
     Token m_lastToken = 0;
     std::optional<Current> m_current;
-    std::int32_t m_reported = 0;
+    std::int32_t m_reported = PlayerState::Stopped;
 
     QString m_upcoming;
     std::optional<Queued> m_queued;

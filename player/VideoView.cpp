@@ -20,8 +20,7 @@ const QEvent::Type kRenderRequest = static_cast<QEvent::Type>(QEvent::registerEv
 
 } // namespace
 
-VideoView::VideoView(MpvEngine &engine)
-    : m_engine(engine) {
+VideoView::VideoView(MpvEngine &engine) {
     setSurfaceType(QSurface::OpenGLSurface);
     setFlag(Qt::WindowTransparentForInput);
 
@@ -44,7 +43,7 @@ VideoView::VideoView(MpvEngine &engine)
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    const int result = mpv_render_context_create(&m_render, m_engine.handle(), params);
+    const int result = mpv_render_context_create(&m_render, engine.handle(), params);
     m_context.doneCurrent();
     if (result < 0) {
         m_render = nullptr;

@@ -24,9 +24,6 @@ public:
     explicit VideoView(MpvEngine &engine);
     ~VideoView() override;
 
-    VideoView(const VideoView &) = delete;
-    VideoView &operator=(const VideoView &) = delete;
-
     // Frees the render context with the GL context current. Safe to call more than once.
     void releaseRenderContext();
 
@@ -45,7 +42,6 @@ private:
     static void *procAddress(void *context, const char *name);
     static void requestUpdate(void *self);
 
-    MpvEngine &m_engine;
     QOpenGLContext m_context;
     QOffscreenSurface m_offscreen;
     mpv_render_context *m_render = nullptr;

@@ -1,6 +1,7 @@
 #include "playlist/Form1.h"
 
 #include "app/Int16.h"
+#include "app/Logging.h"
 #include "player/MediaComponent.h"
 #include "playlist/PlaylistBox.h"
 
@@ -49,7 +50,7 @@ static void initIcon() {
 
 Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     : QWidget(parent)
-    , makeComponent_(std::move(makeComponent)) {
+    , m_makeComponent(std::move(makeComponent)) {
     initIcon();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Varnopi"));
@@ -105,10 +106,10 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
 Form1::~Form1() = default;
 
 Form2 &Form1::player() {
-    if (!form2_) {
-        form2_ = std::make_unique<Form2>(*this, makeComponent_);
+    if (!m_form2) {
+        m_form2 = std::make_unique<Form2>(*this, m_makeComponent);
         // What plays next follows the entries and the selection, during a run too.
-        Form2 *form2 = form2_.get();
+        Form2 *form2 = m_form2.get();
         const QAbstractItemModel *entries = List1->model();
         connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, form2,
                 &Form2::playlistChanged);
@@ -116,7 +117,7 @@ Form2 &Form1::player() {
         connect(entries, &QAbstractItemModel::rowsRemoved, form2, &Form2::playlistChanged);
         connect(entries, &QAbstractItemModel::modelReset, form2, &Form2::playlistChanged);
     }
-    return *form2_;
+    return *m_form2;
 }
 
 void Form1::Saisei() {
@@ -136,6 +137,7 @@ void Form1::Saisei() {
 void Form1::List1_OLEDragDrop(const QStringList &Data) {
     const int room = maxEntries - List1->count();
     const int taken = std::min(room, static_cast<int>(Data.size()));
+    qCDebug(lcDesktop) << "drop of" << Data.size() << "files," << taken << "taken";
     if (taken > 0) {
         preparePlayer();
     }
@@ -154,8 +156,11 @@ void Form1::preparePlayer() {
     // Starting the engine and the graphics driver takes the better part of a tenth of a second.
     // Once there is something to play that is done ahead, hidden, while the user goes on to
     // choose, rather than at the first play; a moment after the drop, so the names show first.
-    if (!form2_) {
-        QTimer::singleShot(prepareDelay, this, [this] { player(); });
+    if (!m_form2) {
+        QTimer::singleShot(prepareDelay, this, [this] {
+            qCDebug(lcDesktop) << "player window made ahead";
+            player();
+        });
     }
 }
 
@@ -210,8 +215,8 @@ void Form1::closeEvent(QCloseEvent *event) {
 
 void Form1::Form_Unload() {
     // Ends the program at once: the player window and the playback go with it.
-    if (form2_) {
-        form2_->hide();
+    if (m_form2) {
+        m_form2->hide();
     }
     QCoreApplication::quit();
 }

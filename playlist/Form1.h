@@ -30,7 +30,7 @@ public:
 
     // The player window, made on first use or soon after the first drop.
     Form2 &player();
-    bool hasPlayer() const { return form2_ != nullptr; }
+    bool hasPlayer() const { return m_form2 != nullptr; }
 
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
@@ -60,6 +60,6 @@ private:
     void Form_Unload();
     void preparePlayer();
 
-    Form2::ComponentFactory makeComponent_;
-    std::unique_ptr<Form2> form2_;
+    Form2::ComponentFactory m_makeComponent;
+    std::unique_ptr<Form2> m_form2;
 };

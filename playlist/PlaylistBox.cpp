@@ -57,17 +57,12 @@ Qt::DropActions PlaylistBox::supportedDropActions() const {
 }
 
 void PlaylistBox::dragEnterEvent(QDragEnterEvent *event) {
-    if (event->mimeData()->hasUrls()) {
-        // A copy, never a move: the source must keep its files.
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    dragMoveEvent(event); // the same answer on entering as at every move
 }
 
 void PlaylistBox::dragMoveEvent(QDragMoveEvent *event) {
     if (event->mimeData()->hasUrls()) {
+        // A copy, never a move: the source must keep its files.
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {

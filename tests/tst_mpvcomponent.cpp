@@ -5,6 +5,7 @@
 #include "player/ControlBar.h"
 #include "player/MediaFileCheck.h"
 #include "player/MpvComponent.h"
+#include "player/PlayerCodes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -275,7 +276,7 @@ void TestMpvComponent::advanceFromTheEndReport() {
     qsizetype next = 1;
     QObject::connect(rig.component, &MediaComponent::StateChange, rig.component,
                      [&](std::int32_t, std::int32_t newState) {
-                         if (newState == 0 && next < files.size()) {
+                         if (newState == MediaComponent::Stopped && next < files.size()) {
                              rig.component->setFileName(media(files.at(next++)));
                          }
                      });
@@ -558,7 +559,9 @@ void TestMpvComponent::keysReachKeyPress_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<std::int16_t>>("codes");
 
-    QTest::newRow("navigation keys") << QStringLiteral("123") << QList<std::int16_t>{49, 50, 51};
+    QTest::newRow("navigation keys")
+        << QStringLiteral("123")
+        << QList<std::int16_t>{NavigationKey::Previous, NavigationKey::Same, NavigationKey::Next};
     QTest::newRow("letter and space") << QStringLiteral("a ") << QList<std::int16_t>{97, 32};
     QTest::newRow("kana") << QStringLiteral("あ") << QList<std::int16_t>{0x3042};
     // Outside the BMP: two UTF-16 units, each as a signed 16-bit code.
@@ -622,7 +625,7 @@ void TestMpvComponent::keysAndClicksOverTheVideo() {
     QVERIFY(clickAt(rig.component->mapToGlobal(QPoint(160, 120)))); // the middle of the video
     QTRY_COMPARE(QApplication::focusWidget(), rig.component.data());
     QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("12")}));
-    QTRY_COMPARE(rig.keys, (QList<std::int16_t>{49, 50}));
+    QTRY_COMPARE(rig.keys, (QList<std::int16_t>{NavigationKey::Previous, NavigationKey::Same}));
 
     // The bar below the video takes its clicks: its first button pauses.
     const auto *playPause = rig.component->findChild<ControlBar *>()->findChild<QToolButton *>();

@@ -4,6 +4,7 @@
 #include "app/Varnopi.h"
 #include "fakes/FakeMediaComponent.h"
 #include "player/MediaComponent.h"
+#include "player/PlayerCodes.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 
@@ -99,7 +100,7 @@ void PlacementTest::fitKeepsTheFrameOnScreen() {
         player.close();
     }
     fake->resize(component);
-    fake->report(0, 2);
+    fake->report(PlayerState::Stopped, PlayerState::Running);
     if (whileHidden) {
         player.show();
     }

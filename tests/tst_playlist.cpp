@@ -1,6 +1,7 @@
 // The two windows together, with a media component that plays nothing.
 #include "fakes/FakeMediaComponent.h"
 #include "player/Form2.h"
+#include "player/PlayerCodes.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 
@@ -74,7 +75,7 @@ struct Windows {
 
     // The current entry plays to its end; the next one, if any, reports its start.
     void finishCurrent() {
-        fake->report(2, 0);
+        fake->report(PlayerState::Running, PlayerState::Stopped);
         QCoreApplication::processEvents();
     }
 
@@ -367,7 +368,7 @@ void PlaylistTest::dropsDuringARunDoNotLengthenIt() {
     QCOMPARE(w.fake->played, (QStringList{w.path(0), w.path(1)}));
     w.verifyRunClosed();
 
-    w.fake->type(51); // the keys still reach the added entries
+    w.fake->type(NavigationKey::Next); // the keys still reach the added entries
     QCoreApplication::processEvents();
     QCOMPARE(w.fake->played.last(), QStringLiteral("/late/0.mp4"));
     w.finishCurrent(); // and that playback ends on its own
@@ -434,21 +435,21 @@ void PlaylistTest::keysNavigateThroughTheWindows() {
     w.dropFiles(3);
     w.select(0);
     w.form1.Saisei();
-    w.fake->type(51); // before the first report of running
+    w.fake->type(NavigationKey::Next); // before the first report of running
     QCOMPARE(w.fake->played.size(), 1);
 
-    w.fake->report(0, 2);
-    w.fake->type(51);
-    w.fake->type(51); // before entry 1 reports running: ignored
+    w.fake->report(PlayerState::Stopped, PlayerState::Running);
+    w.fake->type(NavigationKey::Next);
+    w.fake->type(NavigationKey::Next); // before entry 1 reports running: ignored
     QCOMPARE(w.fake->played, (QStringList{w.path(0), w.path(1)}));
     QCOMPARE(w.form1.Label1->text(), w.path(1) + running);
 
-    w.fake->report(2, 2);
+    w.fake->report(PlayerState::Running, PlayerState::Running);
     w.fake->type(52); // not a navigation key: the keys stay armed
-    w.fake->type(49);
+    w.fake->type(NavigationKey::Previous);
     QCOMPARE(w.fake->played.last(), w.path(0));
-    w.fake->report(2, 2);
-    w.fake->type(50);
+    w.fake->report(PlayerState::Running, PlayerState::Running);
+    w.fake->type(NavigationKey::Same);
     QCOMPARE(w.fake->played, (QStringList{w.path(0), w.path(1), w.path(0), w.path(0)}));
     QCOMPARE(w.form1.List1->currentRow(), 0);
 }
@@ -458,9 +459,9 @@ void PlaylistTest::advanceRefusedWhileKeysDisarmed() {
     w.dropFiles(3);
     w.select(0);
     w.form1.Command1_Click();
-    w.fake->report(0, 2);
-    w.fake->type(51); // plays entry 1 and disarms
-    w.fake->report(2, 0);
+    w.fake->report(PlayerState::Stopped, PlayerState::Running);
+    w.fake->type(NavigationKey::Next); // plays entry 1 and disarms
+    w.fake->report(PlayerState::Running, PlayerState::Stopped);
     QCOMPARE(w.fake->played, (QStringList{w.path(0), w.path(1)}));
     QVERIFY(w.runOpen());
 }
@@ -478,7 +479,7 @@ void PlaylistTest::upcomingFollowsTheRun() {
 
     w.select(0); // the run goes on from where the user moves the selection
     QCOMPARE(w.fake->upcoming, w.path(1));
-    w.fake->type(51); // and from where a key goes
+    w.fake->type(NavigationKey::Next); // and from where a key goes
     QCoreApplication::processEvents();
     QCOMPARE(w.fake->played.last(), w.path(1));
     QCOMPARE(w.fake->upcoming, w.path(2));

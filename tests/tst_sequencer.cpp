@@ -1,5 +1,6 @@
 // The decisions of playback along the list, driven without windows or engine.
 #include "player/PlaybackSequencer.h"
+#include "player/PlayerCodes.h"
 #include "player/PlaylistControl.h"
 
 #include <QTest>
@@ -47,7 +48,7 @@ struct RecordingPlaylist : PlaylistControl {
 
 // Arms the keys the only way the program can: a report of running.
 void arm(PlaybackSequencer &sequencer, RecordingPlaylist &playlist) {
-    sequencer.stateChange(0, 2);
+    sequencer.stateChange(PlayerState::Stopped, PlayerState::Running);
     playlist.log.clear();
 }
 
@@ -77,17 +78,22 @@ void SequencerTest::keys_data() {
     QTest::addColumn<int>("armedAfter");
 
     const QStringList none;
-    QTest::newRow("1 moves back") << 2 << 5 << 49 << QStringList{"select 1", "play 1"} << 0;
-    QTest::newRow("1 at the top passes") << 0 << 5 << 49 << none << 1;
-    QTest::newRow("1 with nothing selected passes") << -1 << 5 << 49 << none << 1;
-    QTest::newRow("2 replays") << 3 << 5 << 50 << QStringList{"select 3", "play 3"} << 0;
-    QTest::newRow("2 with nothing selected passes") << -1 << 5 << 50 << none << 1;
-    QTest::newRow("2 on an empty list passes") << -1 << 0 << 50 << none << 1;
-    QTest::newRow("3 moves on") << 3 << 5 << 51 << QStringList{"select 4", "play 4"} << 0;
-    QTest::newRow("3 at the last entry passes") << 4 << 5 << 51 << none << 1;
+    QTest::newRow("1 moves back") << 2 << 5 << int(NavigationKey::Previous)
+                                  << QStringList{"select 1", "play 1"} << 0;
+    QTest::newRow("1 at the top passes") << 0 << 5 << int(NavigationKey::Previous) << none << 1;
+    QTest::newRow("1 with nothing selected passes")
+        << -1 << 5 << int(NavigationKey::Previous) << none << 1;
+    QTest::newRow("2 replays") << 3 << 5 << int(NavigationKey::Same)
+                               << QStringList{"select 3", "play 3"} << 0;
+    QTest::newRow("2 with nothing selected passes")
+        << -1 << 5 << int(NavigationKey::Same) << none << 1;
+    QTest::newRow("2 on an empty list passes") << -1 << 0 << int(NavigationKey::Same) << none << 1;
+    QTest::newRow("3 moves on") << 3 << 5 << int(NavigationKey::Next)
+                                << QStringList{"select 4", "play 4"} << 0;
+    QTest::newRow("3 at the last entry passes") << 4 << 5 << int(NavigationKey::Next) << none << 1;
     QTest::newRow("3 with nothing selected takes the first")
-        << -1 << 5 << 51 << QStringList{"select 0", "play 0"} << 0;
-    QTest::newRow("3 on an empty list passes") << -1 << 0 << 51 << none << 1;
+        << -1 << 5 << int(NavigationKey::Next) << QStringList{"select 0", "play 0"} << 0;
+    QTest::newRow("3 on an empty list passes") << -1 << 0 << int(NavigationKey::Next) << none << 1;
     QTest::newRow("another key passes") << 2 << 5 << 52 << none << 1;
     QTest::newRow("a letter passes") << 2 << 5 << int('a') << none << 1;
 }
@@ -123,11 +129,12 @@ void SequencerTest::keysAreIgnoredUntilTheFirstReportOfRunning() {
     PlaybackSequencer sequencer(playlist);
     QCOMPARE(sequencer.keyArmed(), 0);
     QCOMPARE(sequencer.storedRopCount(), 0);
-    for (const std::int16_t key : {std::int16_t{49}, std::int16_t{50}, std::int16_t{51}}) {
+    for (const std::int16_t key :
+         {NavigationKey::Previous, NavigationKey::Same, NavigationKey::Next}) {
         sequencer.keyPress(key);
     }
-    sequencer.stateChange(0, 1); // not running: still unarmed
-    sequencer.keyPress(51);
+    sequencer.stateChange(PlayerState::Stopped, PlayerState::Paused); // not running: still unarmed
+    sequencer.keyPress(NavigationKey::Next);
     QVERIFY(playlist.log.isEmpty());
 }
 
@@ -139,14 +146,15 @@ void SequencerTest::oneNavigationPerReportOfRunning() {
     sequencer.Rop_Data(5);
     arm(sequencer, playlist);
 
-    sequencer.keyPress(51);
-    sequencer.keyPress(51);      // typed before the next entry reports running
-    sequencer.stateChange(2, 0); // an advance arriving meanwhile is refused
+    sequencer.keyPress(NavigationKey::Next);
+    sequencer.keyPress(NavigationKey::Next); // typed before the next entry reports running
+    // An advance arriving meanwhile is refused.
+    sequencer.stateChange(PlayerState::Running, PlayerState::Stopped);
     QCOMPARE(playlist.log, (QStringList{"select 1", "play 1"}));
     QCOMPARE(sequencer.keyArmed(), 0);
 
-    sequencer.stateChange(2, 2); // the new entry runs
-    sequencer.keyPress(51);
+    sequencer.stateChange(PlayerState::Running, PlayerState::Running); // the new entry runs
+    sequencer.keyPress(NavigationKey::Next);
     QCOMPARE(playlist.log.last(), QStringLiteral("play 2"));
 }
 
@@ -158,18 +166,28 @@ void SequencerTest::reports_data() {
     QTest::addColumn<QString>("outcome"); // "end", "advance" or "none"
 
     // A list of 5 entries throughout.
-    QTest::newRow("run of 5 mid-way advances") << 5 << 2 << 2 << 0 << "advance";
-    QTest::newRow("run of 5 at entry 4 ends") << 5 << 4 << 2 << 0 << "end";
-    QTest::newRow("run of 3 past its end ends") << 3 << 3 << 2 << 0 << "end";
-    QTest::newRow("single playback ends") << 1 << 2 << 2 << 0 << "end";
-    QTest::newRow("never stored, nothing selected, ends") << 0 << -1 << 2 << 0 << "end";
-    QTest::newRow("length 1, nothing selected, feeds 3") << 1 << -1 << 2 << 0 << "advance";
-    QTest::newRow("2 to paused does nothing") << 5 << 2 << 2 << 1 << "none";
+    QTest::newRow("run of 5 mid-way advances")
+        << 5 << 2 << int(PlayerState::Running) << int(PlayerState::Stopped) << "advance";
+    QTest::newRow("run of 5 at entry 4 ends")
+        << 5 << 4 << int(PlayerState::Running) << int(PlayerState::Stopped) << "end";
+    QTest::newRow("run of 3 past its end ends")
+        << 3 << 3 << int(PlayerState::Running) << int(PlayerState::Stopped) << "end";
+    QTest::newRow("single playback ends")
+        << 1 << 2 << int(PlayerState::Running) << int(PlayerState::Stopped) << "end";
+    QTest::newRow("never stored, nothing selected, ends")
+        << 0 << -1 << int(PlayerState::Running) << int(PlayerState::Stopped) << "end";
+    QTest::newRow("length 1, nothing selected, feeds 3")
+        << 1 << -1 << int(PlayerState::Running) << int(PlayerState::Stopped) << "advance";
+    QTest::newRow("2 to paused does nothing")
+        << 5 << 2 << int(PlayerState::Running) << int(PlayerState::Paused) << "none";
     // Paused by the player's own button, then stopped: ended all the same.
-    QTest::newRow("paused to stopped mid-way advances") << 5 << 2 << 1 << 0 << "advance";
-    QTest::newRow("paused to stopped at the end ends") << 1 << 4 << 1 << 0 << "end";
-    QTest::newRow("stopped to running does nothing") << 5 << 2 << 0 << 2 << "none";
-    QTest::newRow("odd codes do nothing") << 5 << 4 << 3 << 0 << "none";
+    QTest::newRow("paused to stopped mid-way advances")
+        << 5 << 2 << int(PlayerState::Paused) << int(PlayerState::Stopped) << "advance";
+    QTest::newRow("paused to stopped at the end ends")
+        << 1 << 4 << int(PlayerState::Paused) << int(PlayerState::Stopped) << "end";
+    QTest::newRow("stopped to running does nothing")
+        << 5 << 2 << int(PlayerState::Stopped) << int(PlayerState::Running) << "none";
+    QTest::newRow("odd codes do nothing") << 5 << 4 << 3 << int(PlayerState::Stopped) << "none";
 }
 
 void SequencerTest::reports() {
@@ -226,7 +244,7 @@ void SequencerTest::stopClosesTheRunOnce() {
     playlist.selection = 0;
     PlaybackSequencer sequencer(playlist);
     sequencer.Rop_Data(5);
-    std::int32_t last = 0;
+    std::int32_t last = PlayerState::Stopped;
     for (const QString &report : reports) {
         if (report.startsWith(QLatin1String("key "))) {
             sequencer.keyPress(static_cast<std::int16_t>(report.mid(4).toInt()));
@@ -244,7 +262,7 @@ void SequencerTest::stopClosesTheRunOnce() {
     QCOMPARE(playlist.log, endFollows ? QStringList{} : endLog);
     QCOMPARE(sequencer.storedRopCount(), 1);
     if (endFollows) {
-        sequencer.stateChange(last, 0); // the stop's report closes it
+        sequencer.stateChange(last, PlayerState::Stopped); // the stop's report closes it
         QCOMPARE(playlist.log, endLog);
     }
 }
@@ -260,12 +278,12 @@ void SequencerTest::endOfRunWritesItsEffectsInOrder() {
     // Label, then the stored length, then the clear button, then the caption.
     QList<int> storedAtEachEffect;
     playlist.onEffect = [&] { storedAtEachEffect.append(sequencer.storedRopCount()); };
-    sequencer.stateChange(2, 0);
+    sequencer.stateChange(PlayerState::Running, PlayerState::Stopped);
     QCOMPARE(playlist.log, (QStringList{"label 再生終了", "clear on", "caption 連続再生"}));
     QCOMPARE(storedAtEachEffect, (QList<int>{2, 1, 1}));
     QCOMPARE(sequencer.keyArmed(), 1); // the keys stay armed after the end
 
-    sequencer.keyPress(49); // and still navigate
+    sequencer.keyPress(NavigationKey::Previous); // and still navigate
     QCOMPARE(playlist.log.last(), QStringLiteral("play 0"));
 }
 
@@ -295,7 +313,7 @@ void SequencerTest::upcomingIsWhatAnEndWouldPlay() {
 
                     const std::optional<std::int16_t> upcoming = sequencer.upcomingPosition();
                     QVERIFY(playlist.log.isEmpty()); // it only looks
-                    sequencer.stateChange(2, 0);
+                    sequencer.stateChange(PlayerState::Running, PlayerState::Stopped);
                     const QStringList played = playlist.log.filter(QStringLiteral("play "));
                     const QString expected =
                         upcoming ? QStringLiteral("play %1").arg(*upcoming) : QString();
