@@ -399,6 +399,10 @@ void FaultTest::longRunHalfUnplayable() {
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
+    // Measured again half-way: a leak grows in both halves, while the engine or the allocator
+    // may take a block of memory once, for good, in either of them.
+    QTRY_VERIFY_WITH_TIMEOUT(program.started.size() >= warmUp + 250, 120000);
+    const qint64 halfWay = residentBytes();
     QTRY_VERIFY_WITH_TIMEOUT(program.runClosed(), 240000);
     const qint64 took = clock.elapsed();
     const qint64 after = residentBytes();
@@ -406,13 +410,16 @@ void FaultTest::longRunHalfUnplayable() {
     QCOMPARE(program.started.size(), warmUp + 500);
     QCOMPARE(program.form1.List1->currentRow(), 499);
     QCOMPARE(program.refusedAtStart.mid(warmUp).count(true), 250);
-    const qint64 grownKiB = (after - before) / 1024;
-    qInfo("500 entries in %lld ms; resident %lld KiB before, %+lld KiB after", took, before / 1024,
-          grownKiB);
+    const qint64 firstKiB = (halfWay - before) / 1024;
+    const qint64 secondKiB = (after - halfWay) / 1024;
+    qInfo("500 entries in %lld ms; resident %lld KiB before, %+lld KiB, then %+lld KiB", took,
+          before / 1024, firstKiB, secondKiB);
 #if defined(__SANITIZE_ADDRESS__)
-    // Freed memory sits in the sanitizer's quarantine: the figure says nothing here.
+    // Freed memory sits in the sanitizer's quarantine: the figures say nothing here.
 #else
-    QVERIFY2(after - before < 10 * 1024 * 1024, qPrintable(QString::number(grownKiB)));
+    // 5 MiB over 250 entries: a leak of 20 KiB an entry fails, as before over the whole run.
+    QVERIFY2(std::min(firstKiB, secondKiB) < 5 * 1024,
+             qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(firstKiB).arg(secondKiB)));
 #endif
 }
 
