@@ -9,11 +9,13 @@ set -euo pipefail
 # user's would be found through the runtime folder. The bus ends with the command.
 if [ "${VARNOPI_IN_PRIVATE_SESSION:-}" != 1 ]; then
     runtime=$(mktemp -d /tmp/varnopi-runtime.XXXXXX)
+    trap 'rm -rf "$runtime"' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
     chmod 700 "$runtime"
     status=0
     env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$runtime" VARNOPI_IN_PRIVATE_SESSION=1 \
         dbus-run-session -- "$0" "$@" || status=$?
-    rm -rf "$runtime"
     exit "$status"
 fi
 unset VARNOPI_IN_PRIVATE_SESSION
