@@ -6,14 +6,17 @@ set -euo pipefail
 
 # What the machine runs or has installed must not reach the command: without a bus of its own,
 # libdbus would autolaunch one (dbus-x11) that outlives the command, and a sound server of the
-# user's would be found through the runtime folder. The bus ends with the command.
+# user's would be found through the runtime folder or its address. The bus ends with the command.
 if [ "${VARNOPI_IN_PRIVATE_SESSION:-}" != 1 ]; then
     runtime=$(mktemp -d /tmp/varnopi-runtime.XXXXXX)
+    trap 'rm -rf "$runtime"' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
     chmod 700 "$runtime"
     status=0
-    env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$runtime" VARNOPI_IN_PRIVATE_SESSION=1 \
+    env -u DBUS_SESSION_BUS_ADDRESS -u PULSE_SERVER -u PIPEWIRE_REMOTE \
+        XDG_RUNTIME_DIR="$runtime" VARNOPI_IN_PRIVATE_SESSION=1 \
         dbus-run-session -- "$0" "$@" || status=$?
-    rm -rf "$runtime"
     exit "$status"
 fi
 unset VARNOPI_IN_PRIVATE_SESSION
