@@ -35,6 +35,21 @@ public:
     void run() override;
     void stop() override;
 
+    std::int32_t reportedState() const override { return m_tracker.reportedState(); }
+    void setVolume(int percent) override;
+    int volume() const override { return m_volume; }
+    void setMuted(bool muted) override;
+    bool isMuted() const override { return m_muted; }
+    void seek(double seconds) override;
+    double position() const override { return m_position; }
+    double duration() const override { return m_duration; }
+    QString fileName() const override { return m_lastFile; }
+    QString title() const override { return m_title; }
+    bool hasVideo() const override { return m_hasVideo; }
+
+    // For tests: the engine, to read what it really plays at.
+    const MpvEngine &engine() const { return *m_engine; }
+
     QSize sizeHint() const override { return m_naturalSize; }
 
 Q_SIGNALS:
@@ -43,6 +58,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -58,6 +74,7 @@ private:
     void onCommandReply(const mpv_event &event);
     void onSizeReply(const mpv_event &event);
     void onPropertyChange(const mpv_event &event);
+    void onMediaPropertyChange(const mpv_event_property &property);
     void readDisplaySize(PlaybackTracker::EntryId entry);
     void onLoadFailed(int error);
     void queueReport(std::int32_t oldState, std::int32_t newState);
@@ -65,7 +82,6 @@ private:
     void load(const QString &path);
     bool adopt(const QString &path);
     void queueUpcoming();
-    void seek(double seconds);
     void showUnplayable(const QString &path, const QString &reason);
     void applyDisplaySize(std::optional<QSize> display);
     QSize fitToScreen(QSize display) const;
@@ -91,6 +107,15 @@ private:
     PlaybackTracker::Token m_queuedToken = 0;
     std::optional<SizeRead> m_sizeRead;
     QSize m_naturalSize;
+
+    // As the engine last told them.
+    int m_volume = 100;
+    bool m_muted = false;
+    double m_position = 0.0;
+    double m_duration = 0.0;
+    QString m_title;
+    bool m_hasVideo = false;
+    int m_wheelAngle = 0; // wheel turns short of a step
 
     bool m_fullScreenMode = false;
     bool m_fullScreen = false;
