@@ -11,6 +11,8 @@
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
+// A service that has not answered by then is taken as absent.
+constexpr int kCallTimeoutMs = 2000;
 const QString path = QStringLiteral("/org/freedesktop/ScreenSaver");
 
 QDBusMessage screenSaverCall(const QString &method) {
@@ -34,6 +36,18 @@ ScreenSaverInhibitor::ScreenSaverInhibitor(QObject *parent, std::chrono::millise
 
 ScreenSaverInhibitor::~ScreenSaverInhibitor() {
     setInhibited(false);
+    // A request still out at exit would leave an inhibition behind: its answer is awaited (the
+    // call's own short timeout bounds the wait) and the cookie given back.
+    if (QDBusPendingCallWatcher *out = m_pending) {
+        out->waitForFinished(); // may run the answer's handler, which gives the cookie back
+        if (m_pending) {
+            const QDBusPendingReply<std::uint32_t> reply = *out;
+            if (!reply.isError()) {
+                m_cookie = reply.value();
+                release();
+            }
+        }
+    }
 }
 
 void ScreenSaverInhibitor::setInhibited(bool on) {
@@ -64,13 +78,12 @@ void ScreenSaverInhibitor::requestInhibit() {
     }
     QDBusMessage call = screenSaverCall(QStringLiteral("Inhibit"));
     call << QStringLiteral("Varnopi") << QStringLiteral("動画を再生中");
-    m_pending = true;
     // Asynchronous: the desktop's service must never hold up the player.
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+    m_pending = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), this);
+    connect(m_pending, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher *done) {
                 done->deleteLater();
-                m_pending = false;
+                m_pending.clear();
                 const QDBusPendingReply<std::uint32_t> reply = *done;
                 if (reply.isError()) {
                     return; // no such service on this desktop

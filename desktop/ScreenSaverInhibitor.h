@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -11,6 +12,8 @@
 // org.freedesktop.ScreenSaver service on the session bus, and, on X11, the X server's own screen
 // saver reset at intervals (as it cannot be told by a client that it is watching a film).
 // Lifted when no longer wanted and at destruction; never two held at once.
+class QDBusPendingCallWatcher;
+
 class ScreenSaverInhibitor : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +36,7 @@ private:
     void resetXScreenSaver();
 
     bool m_wanted = false;
-    bool m_pending = false;                // an Inhibit call awaits its reply
-    std::optional<std::uint32_t> m_cookie; // the inhibition held
+    QPointer<QDBusPendingCallWatcher> m_pending; // an Inhibit call awaiting its reply
+    std::optional<std::uint32_t> m_cookie;       // the inhibition held
     QTimer m_xReset;
 };

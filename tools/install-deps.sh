@@ -8,7 +8,7 @@ what=${1:-run}
 run_pkgs=(build-essential cmake pkg-config qt6-base-dev libmpv-dev libxcb1-dev libgl-dev
   libgl1-mesa-dri fonts-ipafont-gothic)
 test_pkgs=(xvfb xauth x11-utils xdotool openbox imagemagick ffmpeg desktop-file-utils appstream clang-format
-  dpkg-dev dbus-daemon at-spi2-core python3-pyatspi weston qt6-wayland)
+  dpkg-dev dbus-daemon at-spi2-core python3-pyatspi weston qt6-wayland playerctl libxss-dev)
 # The benchmark also reads X directly (libxcb1-dev); perf is for finding where time goes.
 bench_pkgs=(mpv xvfb xauth x11-utils openbox ffmpeg libxcb1-dev linux-perf)
 
