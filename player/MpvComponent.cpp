@@ -2,6 +2,7 @@
 
 #include "app/FatalError.h"
 #include "player/ControlBar.h"
+#include "player/FullScreenOverlay.h"
 #include "player/MediaFileCheck.h"
 #include "player/MpvEngine.h"
 #include "player/PlayerKeys.h"
@@ -95,6 +96,7 @@ MpvComponent::MpvComponent(QWidget *parent)
       })
     , m_message(new QLabel(this))
     , m_bar(new ControlBar(this))
+    , m_overlay(new FullScreenOverlay(*this, *m_bar))
     , m_naturalSize(kBarWidth, ControlBar::BarHeight) {
     // The component takes the keys; nothing inside it does.
     setFocusPolicy(Qt::StrongFocus);
@@ -134,6 +136,7 @@ MpvComponent::MpvComponent(QWidget *parent)
     connect(m_bar, &ControlBar::seekRequested, this, &MpvComponent::seek);
     connect(&m_bar->volume(), &VolumeControl::levelRequested, this, &MpvComponent::setVolume);
     connect(&m_bar->volume(), &VolumeControl::muteRequested, this, &MpvComponent::setMuted);
+    connect(m_overlay, &FullScreenOverlay::barShownChanged, this, &MpvComponent::layoutChildren);
 
     resize(m_naturalSize);
     layoutChildren();
@@ -444,6 +447,7 @@ void MpvComponent::showUnplayable(const QString &path, const QString &reason) {
 
 void MpvComponent::applyDisplaySize(std::optional<QSize> display) {
     m_message->hide();
+    m_overlay->setSoundOnlyName(display ? QString() : QFileInfo(m_loadingFile).fileName());
     if (m_hasVideo != display.has_value()) {
         m_hasVideo = display.has_value();
         Q_EMIT mediaChanged();
@@ -484,14 +488,18 @@ void MpvComponent::setNaturalSize(QSize size) {
 }
 
 void MpvComponent::layoutChildren() {
-    const int barTop = m_fullScreen ? height() : std::max(0, height() - ControlBar::BarHeight);
-    m_bar->setGeometry(0, barTop, width(), ControlBar::BarHeight);
-    m_bar->setVisible(!m_fullScreen);
+    m_overlay->layout(); // in full screen: the bar at the bottom edge while it is up
+    const bool barUp = !m_fullScreen || m_overlay->barShown();
+    const int barTop = barUp ? std::max(0, height() - ControlBar::BarHeight) : height();
+    if (!m_fullScreen) {
+        m_bar->setGeometry(0, barTop, width(), ControlBar::BarHeight);
+        m_bar->show();
+    }
     const QRect above(0, 0, width(), barTop);
     m_message->setGeometry(above.isEmpty() ? rect() : above);
     // The video's native window is drawn over every sibling it overlaps: it shows only where it
-    // has room of its own and no message stands in its place.
-    if (above.isEmpty() || !m_message->isHidden()) {
+    // has room of its own and no message (or a sound file's name) stands in its place.
+    if (above.isEmpty() || !m_message->isHidden() || m_overlay->showsName()) {
         m_videoBox->hide();
     } else {
         m_videoBox->setGeometry(above);
@@ -579,6 +587,7 @@ void MpvComponent::enterFullScreenIfWanted() {
         raise();
         setGeometry(top->rect());
     }
+    m_overlay->setActive(true);
     layoutChildren();
     // The window itself goes full screen: the video's native window stays where it is and only
     // grows with the component.
@@ -599,6 +608,7 @@ void MpvComponent::leaveFullScreen() {
     if (top != this) {
         move(m_normalPos);
     }
+    m_overlay->setActive(false);
     resize(m_naturalSize);
     layoutChildren();
     if (top != nullptr) {

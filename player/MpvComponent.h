@@ -12,6 +12,7 @@
 #include <mpv/client.h>
 
 class ControlBar;
+class FullScreenOverlay;
 class MpvEngine;
 class QLabel;
 class VideoView;
@@ -99,6 +100,7 @@ private:
     QWidget *m_videoBox = nullptr; // holds m_video's native window
     QLabel *m_message = nullptr;
     ControlBar *m_bar = nullptr;
+    FullScreenOverlay *m_overlay = nullptr; // owned by this
 
     QString m_lastFile;     // the last name put: run() after a stop or the end plays it again
     QString m_loadingFile;  // handed to the engine last; named if the engine refuses it

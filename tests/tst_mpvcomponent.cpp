@@ -127,6 +127,7 @@ private Q_SLOTS:
     void playerKeys();
     void fullScreen_data();
     void fullScreen();
+    void fullScreenSoundOnly();
     void barClickJumps();
     void destroyedWhilePlaying_data();
     void destroyedWhilePlaying();
@@ -782,6 +783,37 @@ void TestMpvComponent::fullScreen() {
     const qsizetype framesBefore = frames.count();
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > framesBefore, 5000); // and is still drawn
 
+    // A move of the mouse brings the bar up at the bottom edge; it goes again, with the cursor,
+    // after a rest, and the picture has the whole screen again. (Only where full screen came
+    // during playback: entered at the start of a file, no pointer event reaches the window under
+    // this X server at all, which is still to be found.)
+    if (!beforeThePut) {
+        auto *bar = rig.component->findChild<ControlBar *>();
+        QCOMPARE(rig.component->cursor().shape(), Qt::BlankCursor);
+        // Through the X server: the pointer moves over the picture's own native window.
+        const QPoint middle =
+            rig.window.mapToGlobal(QPoint(screen.width() / 2, screen.height() / 2));
+        // Relative last: a pointer already where the first move puts it would not move at all.
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("sleep"), QStringLiteral("0.2"),
+                               QStringLiteral("mousemove"), QString::number(middle.x()),
+                               QString::number(middle.y()), QStringLiteral("mousemove_relative"),
+                               QStringLiteral("3"), QStringLiteral("3")}),
+            0);
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->geometry(), QRect(0, screen.height() - ControlBar::BarHeight, screen.width(),
+                                        ControlBar::BarHeight));
+        QCOMPARE(rig.component->cursor().shape(), Qt::ArrowCursor);
+        // The picture, a native window drawn over anything it overlaps, makes room for it.
+        const auto *box = rig.component->findChild<QWidget *>(QStringLiteral("VideoBox"));
+        QCOMPARE(box->geometry().bottom(), bar->geometry().top() - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 4000);
+        QCOMPARE(rig.component->cursor().shape(), Qt::BlankCursor);
+        QCOMPARE(box->geometry(), rig.window.rect());
+    }
+
     rig.window.sizesOnLeavingFullScreen.clear();
     QTest::keyClick(rig.component.data(), Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.window.isFullScreen(), 5000);
@@ -798,6 +830,37 @@ void TestMpvComponent::fullScreen() {
     QVERIFY(!rig.window.isFullScreen());
     const QString expected = beforeThePut ? QStringLiteral("0>2") : QStringLiteral("0>2 2>1 1>2");
     QCOMPARE(rig.log().left(expected.size()), expected);
+}
+
+void TestMpvComponent::fullScreenSoundOnly() {
+    // Nothing to watch: the file's name and the bar, not a black screen.
+    Rig rig;
+    rig.window.setFixedSize(kBarOnly);
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    rig.component->setFullScreenMode(true);
+    rig.component->setFileName(media(QStringLiteral("audio-48000.ogg")));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.window.isFullScreen(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window.size(), rig.window.screen()->size(), 5000);
+    const auto shownName = [&rig]() -> QLabel * {
+        const auto labels =
+            rig.component->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QLabel *label : labels) {
+            if (label->isVisible() && label->text() == QLatin1String("audio-48000.ogg")) {
+                return label;
+            }
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY(shownName() != nullptr);
+    QLabel *name = shownName();
+    QCOMPARE(name->geometry(), rig.component->rect());
+    QVERIFY(!rig.component->findChild<QWidget *>(QStringLiteral("VideoBox"))->isVisible());
+    QTest::qWait(2500); // longer than the rest that hides the bar over a picture
+    QVERIFY(rig.component->findChild<ControlBar *>()->isVisible());
+    QCOMPARE(rig.component->cursor().shape(), Qt::ArrowCursor);
+    rig.component->setFullScreenMode(false);
+    QTRY_VERIFY(!rig.window.isFullScreen());
+    QVERIFY(!name->isVisible());
 }
 
 void TestMpvComponent::barClickJumps() {
