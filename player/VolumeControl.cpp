@@ -41,9 +41,12 @@ VolumeControl::VolumeControl(QWidget *parent)
 
 void VolumeControl::setLevel(int percent, bool muted) {
     m_muted = muted;
-    m_settingLevel = true;
-    m_slider->setValue(percent);
-    m_settingLevel = false;
+    // Not under the user's drag: the engine's answers lag behind it.
+    if (!m_slider->isSliderDown()) {
+        m_settingLevel = true;
+        m_slider->setValue(percent);
+        m_settingLevel = false;
+    }
     m_slider->setToolTip(QStringLiteral("音量 %1%").arg(percent));
     // Named after what a click does, as the toggle reads to a screen reader.
     const QString action = muted ? QStringLiteral("ミュート解除") : QStringLiteral("ミュート");
