@@ -1,4 +1,5 @@
 #include "app/Varnopi.h"
+#include "desktop/DesktopIntegration.h"
 #include "playlist/Form1.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[]) {
         // Form1 owns the player window and through it the engine; both go before
         // QApplication does, or the GL driver's exit handlers crash.
         Form1 form1(varnopi::engineComponentFactory());
+        const DesktopIntegration desktop(form1);
         form1.show();
         status = QApplication::exec();
     }

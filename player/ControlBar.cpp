@@ -1,5 +1,7 @@
 #include "player/ControlBar.h"
 
+#include "player/VolumeControl.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProxyStyle>
@@ -63,7 +65,8 @@ ControlBar::ControlBar(QWidget *parent)
     , m_playPause(new QToolButton(this))
     , m_stop(new QToolButton(this))
     , m_slider(new QSlider(Qt::Horizontal, this))
-    , m_time(new QLabel(this)) {
+    , m_time(new QLabel(this))
+    , m_volume(new VolumeControl(this)) {
     setAutoFillBackground(true);
     setFixedHeight(BarHeight);
 
@@ -91,6 +94,7 @@ ControlBar::ControlBar(QWidget *parent)
     layout->addWidget(m_stop);
     layout->addWidget(m_slider, 1);
     layout->addWidget(m_time);
+    layout->addWidget(m_volume);
 
     connect(m_playPause, &QToolButton::clicked, this, &ControlBar::playPauseClicked);
     connect(m_stop, &QToolButton::clicked, this, &ControlBar::stopClicked);

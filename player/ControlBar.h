@@ -5,6 +5,7 @@
 class QLabel;
 class QSlider;
 class QToolButton;
+class VolumeControl;
 
 // The component's own transport bar. It only tells what the user asked for; the component
 // decides and feeds the bar the engine's position, duration and pause state.
@@ -19,6 +20,7 @@ public:
     void setPosition(double seconds);
     void setDuration(double seconds);
     void setPaused(bool paused);
+    VolumeControl &volume() const { return *m_volume; }
 
 Q_SIGNALS:
     void playPauseClicked();
@@ -33,6 +35,7 @@ private:
     QToolButton *m_stop = nullptr;
     QSlider *m_slider = nullptr;
     QLabel *m_time = nullptr;
+    VolumeControl *m_volume = nullptr;
     double m_position = 0.0;
     double m_duration = 0.0;
     bool m_settingPosition = false;

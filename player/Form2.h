@@ -26,6 +26,9 @@ public:
     const PlaybackSequencer &sequencer() const { return m_sequencer; }
     // The list's entries or its selection changed: what plays next may have changed too.
     void playlistChanged() { offerUpcoming(); }
+    // A character from the desktop's media controls: handled exactly as one typed in the
+    // component, arming included.
+    void typeKey(std::int16_t KeyAscii) { ActiveMovie1_KeyPress(KeyAscii); }
 
     // Client size before the first report: 4020 x 435 twips.
     static constexpr QSize designClientSize{268, 29};

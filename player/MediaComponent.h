@@ -31,8 +31,32 @@ public:
     virtual void run() = 0;
     virtual void stop() = 0;
 
+    // For the desktop around the program (sound level, media controls, screen saver); none of
+    // it is used by the windows. The defaults belong to a component that plays nothing.
+    // The state last reported, or about to be.
+    virtual std::int32_t reportedState() const { return Stopped; }
+    // Volume in percent, 0 to 100: kept for every file.
+    virtual void setVolume(int /*percent*/) {}
+    virtual int volume() const { return 100; }
+    virtual void setMuted(bool /*muted*/) {}
+    virtual bool isMuted() const { return false; }
+    // To an absolute position in seconds, within the file that plays.
+    virtual void seek(double /*seconds*/) {}
+    virtual double position() const { return 0.0; }
+    virtual double duration() const { return 0.0; } // 0: not known
+    // The last name put, and what the file calls itself (its tags, or else its name).
+    virtual QString fileName() const { return {}; }
+    virtual QString title() const { return {}; }
+    // The file playing has a picture (false for sound only and for no file).
+    virtual bool hasVideo() const { return false; }
+
 Q_SIGNALS:
     void StateChange(std::int32_t oldState, std::int32_t newState);
     // The 16-bit code of a character typed while the component has the focus.
     void KeyPress(std::int16_t keyAscii);
+
+    void volumeChanged(); // level or mute
+    void mediaChanged();  // title, duration or picture
+    // The position jumped (a seek), to this many seconds.
+    void seeked(double seconds);
 };

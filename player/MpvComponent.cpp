@@ -3,10 +3,13 @@
 #include "app/FatalError.h"
 #include "app/Logging.h"
 #include "player/ControlBar.h"
+#include "player/FullScreenOverlay.h"
 #include "player/MediaFileCheck.h"
 #include "player/MpvEngine.h"
 #include "player/MpvReplies.h"
+#include "player/PlayerKeys.h"
 #include "player/VideoView.h"
+#include "player/VolumeControl.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +17,12 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -30,6 +37,9 @@ constexpr int kFrameAllowance = 40;
 // and size reads the entry id in property replies, so the ranges never meet.
 constexpr std::uint64_t kTimePos = 1;
 constexpr std::uint64_t kDuration = 2;
+constexpr std::uint64_t kVolume = 3;
+constexpr std::uint64_t kMute = 4;
+constexpr std::uint64_t kTitle = 5;
 
 } // namespace
 
@@ -51,6 +61,7 @@ MpvComponent::MpvComponent(QWidget *parent)
       })
     , m_message(new QLabel(this))
     , m_bar(new ControlBar(this))
+    , m_overlay(new FullScreenOverlay(*this, *m_bar))
     , m_naturalSize(kBarWidth, ControlBar::BarHeight) {
     // The component takes the keys; nothing inside it does.
     setFocusPolicy(Qt::StrongFocus);
@@ -74,6 +85,9 @@ MpvComponent::MpvComponent(QWidget *parent)
     m_engine->setEventHandler([this](const mpv_event &event) { onEngineEvent(event); });
     m_engine->observeDouble(kTimePos, "time-pos");
     m_engine->observeDouble(kDuration, "duration");
+    m_engine->observeDouble(kVolume, "volume");
+    m_engine->observeFlag(kMute, "mute");
+    m_engine->observeString(kTitle, "media-title");
 
     connect(m_video, &VideoView::frameDrawn, this, &MpvComponent::frameDrawn);
     connect(m_bar, &ControlBar::playPauseClicked, this, [this] {
@@ -85,6 +99,9 @@ MpvComponent::MpvComponent(QWidget *parent)
     });
     connect(m_bar, &ControlBar::stopClicked, this, &MpvComponent::stop);
     connect(m_bar, &ControlBar::seekRequested, this, &MpvComponent::seek);
+    connect(&m_bar->volume(), &VolumeControl::levelRequested, this, &MpvComponent::setVolume);
+    connect(&m_bar->volume(), &VolumeControl::muteRequested, this, &MpvComponent::setMuted);
+    connect(m_overlay, &FullScreenOverlay::barShownChanged, this, &MpvComponent::layoutChildren);
 
     resize(m_naturalSize);
     layoutChildren();
@@ -192,7 +209,20 @@ void MpvComponent::seek(double seconds) {
     if (m_tracker.isActive()) {
         const QByteArray target = QByteArray::number(seconds, 'f', 3);
         m_engine->command(0, {"seek", target.constData(), "absolute"});
+        Q_EMIT seeked(seconds);
     }
+}
+
+void MpvComponent::setVolume(int percent) {
+    // Kept at once, so that quick steps add up before the engine answers; the bar follows what
+    // the engine then says it plays at.
+    m_volume = std::clamp(percent, 0, 100);
+    m_engine->setDouble("volume", m_volume);
+}
+
+void MpvComponent::setMuted(bool muted) {
+    m_muted = muted;
+    m_engine->setFlag("mute", muted);
 }
 
 void MpvComponent::onEngineEvent(const mpv_event &event) {
@@ -261,14 +291,41 @@ void MpvComponent::onSizeReply(const mpv_event &event) {
 
 void MpvComponent::onPropertyChange(const mpv_event &event) {
     const auto *property = static_cast<const mpv_event_property *>(event.data);
+    if (event.reply_userdata == kVolume || event.reply_userdata == kMute ||
+        event.reply_userdata == kTitle) {
+        onMediaPropertyChange(*property);
+        return;
+    }
     const double value = property->format == MPV_FORMAT_DOUBLE
                              ? *static_cast<const double *>(property->data)
                              : 0.0; // unavailable between files
     if (event.reply_userdata == kTimePos) {
+        m_position = value;
         m_bar->setPosition(value);
     } else if (event.reply_userdata == kDuration) {
+        m_duration = value;
         m_bar->setDuration(value);
+        Q_EMIT mediaChanged();
     }
+}
+
+void MpvComponent::onMediaPropertyChange(const mpv_event_property &property) {
+    // One format each: the title a string, the volume a double, mute a flag.
+    if (property.format == MPV_FORMAT_STRING) {
+        m_title = QString::fromUtf8(*static_cast<char *const *>(property.data));
+        Q_EMIT mediaChanged();
+        return;
+    }
+    if (property.format == MPV_FORMAT_DOUBLE) {
+        const double level = *static_cast<const double *>(property.data);
+        m_volume = static_cast<int>(std::lround(std::clamp(level, 0.0, 100.0)));
+    } else if (property.format == MPV_FORMAT_FLAG) {
+        m_muted = *static_cast<const int *>(property.data) != 0;
+    } else {
+        return;
+    }
+    m_bar->volume().setLevel(m_volume, m_muted);
+    Q_EMIT volumeChanged();
 }
 
 void MpvComponent::onLoadFailed(int error) {
@@ -315,6 +372,11 @@ void MpvComponent::showUnplayable(const QString &path, const QString &reason) {
 
 void MpvComponent::applyDisplaySize(std::optional<QSize> display) {
     m_message->hide();
+    m_overlay->setSoundOnlyName(display ? QString() : QFileInfo(m_loadingFile).fileName());
+    if (m_hasVideo != display.has_value()) {
+        m_hasVideo = display.has_value();
+        Q_EMIT mediaChanged();
+    }
     if (display) {
         setNaturalSize(fitToScreen(*display) + QSize(0, ControlBar::BarHeight));
     } else {
@@ -351,14 +413,18 @@ void MpvComponent::setNaturalSize(QSize size) {
 }
 
 void MpvComponent::layoutChildren() {
-    const int barTop = m_fullScreen ? height() : std::max(0, height() - ControlBar::BarHeight);
-    m_bar->setGeometry(0, barTop, width(), ControlBar::BarHeight);
-    m_bar->setVisible(!m_fullScreen);
+    m_overlay->layout(); // in full screen: the bar at the bottom edge while it is up
+    const bool barUp = !m_fullScreen || m_overlay->barShown();
+    const int barTop = barUp ? std::max(0, height() - ControlBar::BarHeight) : height();
+    if (!m_fullScreen) {
+        m_bar->setGeometry(0, barTop, width(), ControlBar::BarHeight);
+        m_bar->show();
+    }
     const QRect above(0, 0, width(), barTop);
     m_message->setGeometry(above.isEmpty() ? rect() : above);
     // The video's native window is drawn over every sibling it overlaps: it shows only where it
-    // has room of its own and no message stands in its place.
-    if (above.isEmpty() || !m_message->isHidden()) {
+    // has room of its own and no message (or a sound file's name) stands in its place.
+    if (above.isEmpty() || !m_message->isHidden() || m_overlay->showsName()) {
         m_videoBox->hide();
     } else {
         m_videoBox->setGeometry(above);
@@ -377,15 +443,33 @@ void MpvComponent::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
+    // The component's own keys act first; the characters still reach the program below, so a
+    // Space or an "m" is reported as it always was.
+    const bool acted = actOnPlayerKey(*event, *this);
     const QString text = event->text();
     if (text.isEmpty()) {
-        MediaComponent::keyPressEvent(event);
+        if (acted) {
+            event->accept();
+        } else {
+            MediaComponent::keyPressEvent(event);
+        }
         return;
     }
     event->accept();
     for (const QChar unit : text) {
         Q_EMIT KeyPress(static_cast<std::int16_t>(unit.unicode()));
     }
+}
+
+void MpvComponent::wheelEvent(QWheelEvent *event) {
+    // Over the picture and the bar's free space; the seek slider keeps the wheel for itself.
+    m_wheelAngle += event->angleDelta().y();
+    const int notches = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0) {
+        setVolume(m_volume + notches * kPlayerVolumeStep);
+    }
+    event->accept();
 }
 
 bool MpvComponent::eventFilter(QObject *watched, QEvent *event) {
@@ -427,6 +511,7 @@ void MpvComponent::enterFullScreenIfWanted() {
         raise();
         setGeometry(top->rect());
     }
+    m_overlay->setActive(true);
     layoutChildren();
     // The window itself goes full screen: the video's native window stays where it is and only
     // grows with the component.
@@ -451,6 +536,7 @@ void MpvComponent::leaveFullScreen() {
     if (top != this) {
         move(m_normalPos);
     }
+    m_overlay->setActive(false);
     resize(m_naturalSize);
     layoutChildren();
     if (top != nullptr) {
@@ -460,4 +546,12 @@ void MpvComponent::leaveFullScreen() {
             top->setWindowState(top->windowState() & ~Qt::WindowFullScreen);
         }
     }
+}
+
+std::optional<double> MpvComponent::engineDouble(const char *property) const {
+    return m_engine->doubleNow(property);
+}
+
+std::optional<bool> MpvComponent::engineFlag(const char *property) const {
+    return m_engine->flagNow(property);
 }

@@ -11,8 +11,10 @@
 #include <optional>
 
 struct mpv_event;
+struct mpv_event_property;
 
 class ControlBar;
+class FullScreenOverlay;
 class MpvEngine;
 class QLabel;
 class VideoView;
@@ -33,6 +35,22 @@ public:
     void run() override;
     void stop() override;
 
+    std::int32_t reportedState() const override { return m_tracker.reportedState(); }
+    void setVolume(int percent) override;
+    int volume() const override { return m_volume; }
+    void setMuted(bool muted) override;
+    bool isMuted() const override { return m_muted; }
+    void seek(double seconds) override;
+    double position() const override { return m_position; }
+    double duration() const override { return m_duration; }
+    QString fileName() const override { return m_lastFile; }
+    QString title() const override { return m_title; }
+    bool hasVideo() const override { return m_hasVideo; }
+
+    // For tests: what the engine itself says it plays at (a blocking read of its property).
+    std::optional<double> engineDouble(const char *property) const;
+    std::optional<bool> engineFlag(const char *property) const;
+
     QSize sizeHint() const override { return m_naturalSize; }
 
 Q_SIGNALS:
@@ -41,6 +59,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -49,6 +68,7 @@ private:
     void onCommandReply(const mpv_event &event);
     void onSizeReply(const mpv_event &event);
     void onPropertyChange(const mpv_event &event);
+    void onMediaPropertyChange(const mpv_event_property &property);
     void readDisplaySize(PlaybackTracker::EntryId entry);
     void onLoadFailed(int error);
     void queueReport(std::int32_t oldState, std::int32_t newState);
@@ -56,7 +76,6 @@ private:
     void load(const QString &path);
     bool adopt(const QString &path);
     void queueFile(PlaybackTracker::Token token, const QString &path);
-    void seek(double seconds);
     void showUnplayable(const QString &path, const QString &reason);
     void applyDisplaySize(std::optional<QSize> display);
     QSize fitToScreen(QSize display) const;
@@ -74,11 +93,21 @@ private:
     QWidget *m_videoBox = nullptr; // holds m_video's native window
     QLabel *m_message = nullptr;
     ControlBar *m_bar = nullptr;
+    FullScreenOverlay *m_overlay = nullptr; // owned by this
 
     QString m_lastFile;    // the last name put: run() after a stop or the end plays it again
     QString m_loadingFile; // handed to the engine last; named if the engine refuses it
     std::optional<DisplaySizeRead> m_sizeRead;
     QSize m_naturalSize;
+
+    // As the engine last told them.
+    int m_volume = 100;
+    bool m_muted = false;
+    double m_position = 0.0;
+    double m_duration = 0.0;
+    QString m_title;
+    bool m_hasVideo = false;
+    int m_wheelAngle = 0; // wheel turns short of a step
 
     bool m_fullScreenMode = false;
     bool m_fullScreen = false;

@@ -144,6 +144,34 @@ void MpvEngine::getInt64(std::uint64_t replyId, const char *name) {
     check(mpv_get_property_async(m_handle, replyId, name, MPV_FORMAT_INT64), name);
 }
 
+void MpvEngine::setDouble(const char *name, double value) {
+    check(mpv_set_property_async(m_handle, 0, name, MPV_FORMAT_DOUBLE, &value), name);
+}
+
+void MpvEngine::observeFlag(std::uint64_t replyId, const char *name) {
+    check(mpv_observe_property(m_handle, replyId, name, MPV_FORMAT_FLAG), name);
+}
+
+void MpvEngine::observeString(std::uint64_t replyId, const char *name) {
+    check(mpv_observe_property(m_handle, replyId, name, MPV_FORMAT_STRING), name);
+}
+
+std::optional<double> MpvEngine::doubleNow(const char *name) const {
+    double value = 0.0;
+    if (mpv_get_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<bool> MpvEngine::flagNow(const char *name) const {
+    int value = 0;
+    if (mpv_get_property(m_handle, name, MPV_FORMAT_FLAG, &value) < 0) {
+        return std::nullopt;
+    }
+    return value != 0;
+}
+
 void MpvEngine::observeDouble(std::uint64_t replyId, const char *name) {
     check(mpv_observe_property(m_handle, replyId, name, MPV_FORMAT_DOUBLE), name);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include <mpv/client.h>
@@ -30,7 +31,14 @@ public:
     void command(std::uint64_t replyId, std::initializer_list<const char *> args);
     void setFlag(const char *name, bool value);
     void getInt64(std::uint64_t replyId, const char *name);
+    void setDouble(const char *name, double value);
     void observeDouble(std::uint64_t replyId, const char *name);
+    void observeFlag(std::uint64_t replyId, const char *name);
+    void observeString(std::uint64_t replyId, const char *name);
+
+    // Blocking reads, for tests only: what the engine itself holds, not what was asked of it.
+    std::optional<double> doubleNow(const char *name) const;
+    std::optional<bool> flagNow(const char *name) const;
 
 private:
     static void wakeup(void *self);

@@ -116,6 +116,7 @@ Form2 &Form1::player() {
         connect(entries, &QAbstractItemModel::rowsInserted, form2, &Form2::playlistChanged);
         connect(entries, &QAbstractItemModel::rowsRemoved, form2, &Form2::playlistChanged);
         connect(entries, &QAbstractItemModel::modelReset, form2, &Form2::playlistChanged);
+        Q_EMIT playerMade(*form2);
     }
     return *m_form2;
 }

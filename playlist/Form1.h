@@ -53,6 +53,11 @@ public:
     void Command2_Click();
     void Command3_Click();
 
+Q_SIGNALS:
+    // The player window has just been made (for the desktop integration, which follows its
+    // component).
+    void playerMade(Form2 &player);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

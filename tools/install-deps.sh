@@ -10,7 +10,7 @@ run_pkgs=(build-essential cmake pkg-config qt6-base-dev libmpv-dev libxcb1-dev l
 # dbus-x11 as most desktops have it: the suite runs on its own session bus, so libdbus never
 # autolaunches one through it.
 test_pkgs=(xvfb xauth x11-utils xdotool openbox imagemagick ffmpeg desktop-file-utils appstream clang-format
-  dpkg-dev dbus-daemon dbus-x11 at-spi2-core python3-pyatspi weston qt6-wayland)
+  dpkg-dev dbus-daemon dbus-x11 at-spi2-core python3-pyatspi weston qt6-wayland playerctl libxss-dev)
 # The benchmark also reads X directly (libxcb1-dev); perf is for finding where time goes.
 bench_pkgs=(mpv xvfb xauth x11-utils openbox ffmpeg libxcb1-dev linux-perf)
 

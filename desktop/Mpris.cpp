@@ -1,0 +1,43 @@
+#include "desktop/Mpris.h"
+
+#include "desktop/MprisPlayer.h"
+#include "desktop/MprisRoot.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+namespace {
+const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString baseName = QStringLiteral("org.mpris.MediaPlayer2.varnopi");
+} // namespace
+
+Mpris::Mpris(PlayerLink &link, QObject *parent)
+    : QObject(parent) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return; // no desktop session to serve
+    }
+    // The adaptors are children of this object and go with it.
+    new MprisRoot(*this, link);
+    new MprisPlayer(*this, link, objectPath);
+    if (!bus.registerObject(objectPath, this, QDBusConnection::ExportAdaptors)) {
+        return;
+    }
+    for (const QString &name :
+         {baseName,
+          baseName + QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid())}) {
+        if (bus.registerService(name)) {
+            m_serviceName = name;
+            return;
+        }
+    }
+}
+
+Mpris::~Mpris() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!m_serviceName.isEmpty()) {
+        bus.unregisterService(m_serviceName);
+        bus.unregisterObject(objectPath);
+    }
+}

@@ -1,0 +1,170 @@
+#include "desktop/MprisPlayer.h"
+
+#include "desktop/PlayerLink.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+constexpr double kMicroseconds = 1e6;
+
+qlonglong toMicroseconds(double seconds) {
+    return std::isfinite(seconds) ? std::llround(seconds * kMicroseconds) : 0;
+}
+} // namespace
+
+MprisPlayer::MprisPlayer(QObject &object, PlayerLink &link, QString objectPath)
+    : QDBusAbstractAdaptor(&object)
+    , m_link(link)
+    , m_objectPath(std::move(objectPath))
+    , m_announced(announced()) {
+    connect(&link, &PlayerLink::changed, this, &MprisPlayer::announceChanges);
+    connect(&link, &PlayerLink::seeked, this,
+            [this](double seconds) { Q_EMIT Seeked(toMicroseconds(seconds)); });
+}
+
+QString MprisPlayer::playbackStatus() const {
+    switch (m_link.status()) {
+    case PlayerLink::Status::Playing:
+        return QStringLiteral("Playing");
+    case PlayerLink::Status::Paused:
+        return QStringLiteral("Paused");
+    case PlayerLink::Status::Stopped:
+        break;
+    }
+    return QStringLiteral("Stopped");
+}
+
+QDBusObjectPath MprisPlayer::trackId() const {
+    if (m_link.trackNumber() == 0) {
+        return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    }
+    return QDBusObjectPath(
+        QStringLiteral("/io/github/varnopi/Varnopi/Track/%1").arg(m_link.trackNumber()));
+}
+
+QVariantMap MprisPlayer::metadata() const {
+    QVariantMap data;
+    data.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId()));
+    const QString path = m_link.filePath();
+    if (m_link.trackNumber() == 0 || path.isEmpty()) {
+        return data;
+    }
+    data.insert(QStringLiteral("xesam:url"),
+                QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()));
+    const QString title = m_link.title();
+    data.insert(QStringLiteral("xesam:title"),
+                title.isEmpty() ? QUrl::fromLocalFile(path).fileName() : title);
+    if (const qlonglong length = toMicroseconds(m_link.duration()); length > 0) {
+        data.insert(QStringLiteral("mpris:length"), length);
+    }
+    return data;
+}
+
+double MprisPlayer::volume() const {
+    return m_link.volume() / 100.0;
+}
+
+void MprisPlayer::setVolume(double volume) {
+    if (std::isfinite(volume)) {
+        m_link.setVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100.0)));
+    }
+}
+
+qlonglong MprisPlayer::position() const {
+    return toMicroseconds(m_link.position());
+}
+
+bool MprisPlayer::canGoNext() const {
+    return m_link.canGoNext();
+}
+
+bool MprisPlayer::canGoPrevious() const {
+    return m_link.canGoPrevious();
+}
+
+bool MprisPlayer::canPlay() const {
+    return !m_link.filePath().isEmpty();
+}
+
+bool MprisPlayer::canPause() const {
+    return !m_link.filePath().isEmpty();
+}
+
+bool MprisPlayer::canSeek() const {
+    return m_link.status() != PlayerLink::Status::Stopped && m_link.duration() > 0.0;
+}
+
+void MprisPlayer::Next() {
+    m_link.next();
+}
+
+void MprisPlayer::Previous() {
+    m_link.previous();
+}
+
+void MprisPlayer::Pause() {
+    m_link.pause();
+}
+
+void MprisPlayer::PlayPause() {
+    m_link.playPause();
+}
+
+void MprisPlayer::Stop() {
+    m_link.stop();
+}
+
+void MprisPlayer::Play() {
+    m_link.play();
+}
+
+void MprisPlayer::Seek(qlonglong Offset) {
+    m_link.seek(m_link.position() + static_cast<double>(Offset) / kMicroseconds);
+}
+
+void MprisPlayer::SetPosition(const QDBusObjectPath &TrackId, qlonglong Position) {
+    // A position meant for a track that is no longer playing is ignored, as the interface says.
+    if (TrackId == trackId() && Position >= 0) {
+        m_link.seek(static_cast<double>(Position) / kMicroseconds);
+    }
+}
+
+void MprisPlayer::OpenUri(const QString &) {
+    // Nothing is opened but what the user drops on the list (no schemes are offered).
+}
+
+QVariantMap MprisPlayer::announced() const {
+    return {
+        {QStringLiteral("PlaybackStatus"), playbackStatus()},
+        {QStringLiteral("Metadata"), metadata()},
+        {QStringLiteral("Volume"), volume()},
+        {QStringLiteral("CanGoNext"), canGoNext()},
+        {QStringLiteral("CanGoPrevious"), canGoPrevious()},
+        {QStringLiteral("CanPlay"), canPlay()},
+        {QStringLiteral("CanPause"), canPause()},
+        {QStringLiteral("CanSeek"), canSeek()},
+    };
+}
+
+void MprisPlayer::announceChanges() {
+    const QVariantMap now = announced();
+    QVariantMap changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (m_announced.value(it.key()) != it.value()) {
+            changed.insert(it.key(), it.value());
+        }
+    }
+    m_announced = now;
+    if (changed.isEmpty()) {
+        return;
+    }
+    QDBusMessage signal =
+        QDBusMessage::createSignal(m_objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+    QDBusConnection::sessionBus().send(signal);
+}

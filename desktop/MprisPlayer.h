@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QVariantMap>
+
+class PlayerLink;
+
+// org.mpris.MediaPlayer2.Player: what plays and the desktop's media controls. Next and Previous
+// are the keys "3" and "1" typed in the player; the rest drives the media component. Every
+// change of a property is announced with PropertiesChanged (the position excepted, as the
+// interface wants; a jump is announced with Seeked).
+class MprisPlayer : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
+    Q_PROPERTY(double MinimumRate READ rate)
+    Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
+    Q_PROPERTY(qlonglong Position READ position)
+    Q_PROPERTY(bool CanGoNext READ canGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
+    Q_PROPERTY(bool CanPlay READ canPlay)
+    Q_PROPERTY(bool CanPause READ canPause)
+    Q_PROPERTY(bool CanSeek READ canSeek)
+    Q_PROPERTY(bool CanControl READ canControl)
+public:
+    MprisPlayer(QObject &object, PlayerLink &link, QString objectPath);
+
+    QString playbackStatus() const;
+    double rate() const { return 1.0; }
+    void setRate(double) {} // one speed only
+    QVariantMap metadata() const;
+    double volume() const;
+    void setVolume(double volume);
+    qlonglong position() const;
+    bool canGoNext() const;
+    bool canGoPrevious() const;
+    bool canPlay() const;
+    bool canPause() const;
+    bool canSeek() const;
+    bool canControl() const { return true; }
+
+public Q_SLOTS:
+    void Next();
+    void Previous();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Play();
+    void Seek(qlonglong Offset);
+    void SetPosition(const QDBusObjectPath &TrackId, qlonglong Position);
+    void OpenUri(const QString &Uri);
+
+Q_SIGNALS:
+    void Seeked(qlonglong Position);
+
+private:
+    QDBusObjectPath trackId() const;
+    QVariantMap announced() const;
+    void announceChanges();
+
+    PlayerLink &m_link;
+    QString m_objectPath;
+    QVariantMap m_announced; // as last told to the bus
+};

@@ -1,0 +1,179 @@
+#include "desktop/PlayerLink.h"
+
+#include "player/Form2.h"
+#include "player/MediaComponent.h"
+#include "playlist/Form1.h"
+#include "playlist/PlaylistBox.h"
+
+#include <QItemSelectionModel>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+constexpr std::int16_t keyPrevious = 49; // "1"
+constexpr std::int16_t keyNext = 51;     // "3"
+} // namespace
+
+PlayerLink::PlayerLink(Form1 &form1, QObject *parent)
+    : QObject(parent)
+    , form1_(form1) {
+    // Where the selection stands decides what "1" and "3" would play.
+    const QAbstractItemModel *entries = form1.List1->model();
+    connect(form1.List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PlayerLink::changed);
+    connect(entries, &QAbstractItemModel::rowsInserted, this, &PlayerLink::changed);
+    connect(entries, &QAbstractItemModel::rowsRemoved, this, &PlayerLink::changed);
+    connect(entries, &QAbstractItemModel::modelReset, this, &PlayerLink::changed);
+    if (form1.hasPlayer()) {
+        follow(form1.player().ActiveMovie1());
+    }
+    connect(&form1, &Form1::playerMade, this,
+            [this](Form2 &player) { follow(player.ActiveMovie1()); });
+}
+
+void PlayerLink::follow(MediaComponent &component) {
+    // Connected after the player window: its handlers have run (and armed or disarmed the keys)
+    // when these do.
+    connect(&component, &MediaComponent::StateChange, this, &PlayerLink::stateChanged);
+    connect(&component, &MediaComponent::KeyPress, this, &PlayerLink::changed);
+    connect(&component, &MediaComponent::volumeChanged, this, &PlayerLink::changed);
+    connect(&component, &MediaComponent::mediaChanged, this, &PlayerLink::changed);
+    connect(&component, &MediaComponent::seeked, this, &PlayerLink::seeked);
+    Q_EMIT changed();
+}
+
+void PlayerLink::stateChanged(std::int32_t oldState, std::int32_t newState) {
+    // A start or a file replacing the one that ran, not a resume.
+    if (newState == MediaComponent::Running && oldState != MediaComponent::Paused) {
+        ++trackNumber_;
+    }
+    Q_EMIT changed();
+}
+
+MediaComponent *PlayerLink::component() const {
+    return form1_.hasPlayer() ? &form1_.player().ActiveMovie1() : nullptr;
+}
+
+PlayerLink::Status PlayerLink::status() const {
+    const MediaComponent *media = component();
+    switch (media != nullptr ? media->reportedState() : MediaComponent::Stopped) {
+    case MediaComponent::Running:
+        return Status::Playing;
+    case MediaComponent::Paused:
+        return Status::Paused;
+    default:
+        return Status::Stopped;
+    }
+}
+
+bool PlayerLink::showsPicture() const {
+    return status() == Status::Playing && component()->hasVideo();
+}
+
+QString PlayerLink::filePath() const {
+    const MediaComponent *media = component();
+    return media != nullptr ? media->fileName() : QString();
+}
+
+QString PlayerLink::title() const {
+    const MediaComponent *media = component();
+    return media != nullptr ? media->title() : QString();
+}
+
+double PlayerLink::position() const {
+    const MediaComponent *media = component();
+    return media != nullptr && status() != Status::Stopped ? media->position() : 0.0;
+}
+
+double PlayerLink::duration() const {
+    const MediaComponent *media = component();
+    return media != nullptr ? media->duration() : 0.0;
+}
+
+int PlayerLink::volume() const {
+    const MediaComponent *media = component();
+    return media != nullptr ? media->volume() : 100;
+}
+
+bool PlayerLink::canGoNext() const {
+    if (!form1_.hasPlayer() || form1_.player().sequencer().keyArmed() != 1) {
+        return false;
+    }
+    return form1_.entryCount() - 1 > form1_.selectedPosition();
+}
+
+bool PlayerLink::canGoPrevious() const {
+    if (!form1_.hasPlayer() || form1_.player().sequencer().keyArmed() != 1) {
+        return false;
+    }
+    return form1_.selectedPosition() > 0;
+}
+
+void PlayerLink::raise() {
+    form1_.showNormal();
+    form1_.raise();
+    form1_.activateWindow();
+}
+
+void PlayerLink::quit() {
+    form1_.close(); // as the user closing the playlist window
+}
+
+void PlayerLink::next() {
+    typeKey(keyNext);
+}
+
+void PlayerLink::previous() {
+    typeKey(keyPrevious);
+}
+
+void PlayerLink::typeKey(std::int16_t KeyAscii) {
+    // Before any key could be armed there is no player window, and nothing to do.
+    if (form1_.hasPlayer()) {
+        form1_.player().typeKey(KeyAscii);
+        Q_EMIT changed();
+    }
+}
+
+void PlayerLink::play() {
+    if (MediaComponent *media = component()) {
+        media->run();
+    }
+}
+
+void PlayerLink::pause() {
+    if (MediaComponent *media = component()) {
+        media->pause();
+    }
+}
+
+void PlayerLink::playPause() {
+    if (status() == Status::Playing) {
+        pause();
+    } else {
+        play();
+    }
+}
+
+void PlayerLink::stop() {
+    // During a run, what "停止" does: the run ends, not just the file.
+    if (form1_.Command1->text() == QStringLiteral("停止")) {
+        form1_.Command1_Click();
+    }
+    if (MediaComponent *media = component(); media != nullptr && status() != Status::Stopped) {
+        media->stop();
+    }
+}
+
+void PlayerLink::seek(double seconds) {
+    if (MediaComponent *media = component(); media != nullptr && status() != Status::Stopped) {
+        media->seek(std::clamp(seconds, 0.0, std::max(media->duration(), 0.0)));
+    }
+}
+
+void PlayerLink::setVolume(int percent) {
+    if (MediaComponent *media = component()) {
+        media->setVolume(percent);
+    }
+}
