@@ -4,6 +4,7 @@
 #include "app/Logging.h"
 #include "player/ControlBar.h"
 #include "player/FullScreenOverlay.h"
+#include "player/FullScreenSwitch.h"
 #include "player/MediaFileCheck.h"
 #include "player/MpvEngine.h"
 #include "player/MpvReplies.h"
@@ -33,14 +34,6 @@ constexpr int kBarWidth = 266;
 // the real frame is not known.
 constexpr int kFrameAllowance = 40;
 
-// Reply ids of the observed properties; loads use the tracker's tokens in command replies
-// and size reads the entry id in property replies, so the ranges never meet.
-constexpr std::uint64_t kTimePos = 1;
-constexpr std::uint64_t kDuration = 2;
-constexpr std::uint64_t kVolume = 3;
-constexpr std::uint64_t kMute = 4;
-constexpr std::uint64_t kTitle = 5;
-
 } // namespace
 
 MpvComponent::MpvComponent(QWidget *parent)
@@ -62,6 +55,25 @@ MpvComponent::MpvComponent(QWidget *parent)
     , m_message(new QLabel(this))
     , m_bar(new ControlBar(this))
     , m_overlay(new FullScreenOverlay(*this, *m_bar))
+    , m_fullScreen(new FullScreenSwitch(*this, *m_overlay,
+                                        {
+                                            .normalSize = [this] { return m_naturalSize; },
+                                            .relayout = [this] { layoutChildren(); },
+                                        }))
+    , m_media(*m_engine, {
+                             .position = [this](double seconds) { m_bar->setPosition(seconds); },
+                             .duration =
+                                 [this](double seconds) {
+                                     m_bar->setDuration(seconds);
+                                     Q_EMIT mediaChanged();
+                                 },
+                             .title = [this] { Q_EMIT mediaChanged(); },
+                             .volume =
+                                 [this](int percent, bool muted) {
+                                     m_bar->volume().setLevel(percent, muted);
+                                     Q_EMIT volumeChanged();
+                                 },
+                         })
     , m_naturalSize(kBarWidth, ControlBar::BarHeight) {
     // The component takes the keys; nothing inside it does.
     setFocusPolicy(Qt::StrongFocus);
@@ -83,11 +95,6 @@ MpvComponent::MpvComponent(QWidget *parent)
     m_bar->raise();
 
     m_engine->setEventHandler([this](const mpv_event &event) { onEngineEvent(event); });
-    m_engine->observeDouble(kTimePos, "time-pos");
-    m_engine->observeDouble(kDuration, "duration");
-    m_engine->observeDouble(kVolume, "volume");
-    m_engine->observeFlag(kMute, "mute");
-    m_engine->observeString(kTitle, "media-title");
 
     connect(m_video, &VideoView::frameDrawn, this, &MpvComponent::frameDrawn);
     connect(m_bar, &ControlBar::playPauseClicked, this, [this] {
@@ -108,9 +115,6 @@ MpvComponent::MpvComponent(QWidget *parent)
 }
 
 MpvComponent::~MpvComponent() {
-    if (m_fullScreenWindow != nullptr && m_fullScreenWindow != this) {
-        m_fullScreenWindow->removeEventFilter(this);
-    }
     // Reports still queued die with this object; nothing new may be produced from here on.
     m_engine->setEventHandler({});
     // The reverse order aborts inside the engine.
@@ -147,10 +151,7 @@ void MpvComponent::setUpcomingFileName(const QString &path) {
 }
 
 void MpvComponent::setFullScreenMode(bool on) {
-    m_fullScreenMode = on;
-    if (!on) {
-        leaveFullScreen();
-    }
+    m_fullScreen->setWanted(on);
 }
 
 void MpvComponent::pause() {
@@ -214,15 +215,11 @@ void MpvComponent::seek(double seconds) {
 }
 
 void MpvComponent::setVolume(int percent) {
-    // Kept at once, so that quick steps add up before the engine answers; the bar follows what
-    // the engine then says it plays at.
-    m_volume = std::clamp(percent, 0, 100);
-    m_engine->setDouble("volume", m_volume);
+    m_media.setVolume(percent);
 }
 
 void MpvComponent::setMuted(bool muted) {
-    m_muted = muted;
-    m_engine->setFlag("mute", muted);
+    m_media.setMuted(muted);
 }
 
 void MpvComponent::onEngineEvent(const mpv_event &event) {
@@ -246,7 +243,7 @@ void MpvComponent::onEngineEvent(const mpv_event &event) {
         onSizeReply(event);
         break;
     case MPV_EVENT_PROPERTY_CHANGE:
-        onPropertyChange(event);
+        m_media.take(event);
         break;
     default:
         break;
@@ -287,45 +284,6 @@ void MpvComponent::onSizeReply(const mpv_event &event) {
     applyDisplaySize(read.size());     // before the report of 2: the window fits to it
     m_tracker.sizeKnown(read.entry()); // which also queues the next file behind it
     enterFullScreenIfWanted();
-}
-
-void MpvComponent::onPropertyChange(const mpv_event &event) {
-    const auto *property = static_cast<const mpv_event_property *>(event.data);
-    if (event.reply_userdata == kVolume || event.reply_userdata == kMute ||
-        event.reply_userdata == kTitle) {
-        onMediaPropertyChange(*property);
-        return;
-    }
-    const double value = property->format == MPV_FORMAT_DOUBLE
-                             ? *static_cast<const double *>(property->data)
-                             : 0.0; // unavailable between files
-    if (event.reply_userdata == kTimePos) {
-        m_position = value;
-        m_bar->setPosition(value);
-    } else if (event.reply_userdata == kDuration) {
-        m_duration = value;
-        m_bar->setDuration(value);
-        Q_EMIT mediaChanged();
-    }
-}
-
-void MpvComponent::onMediaPropertyChange(const mpv_event_property &property) {
-    // One format each: the title a string, the volume a double, mute a flag.
-    if (property.format == MPV_FORMAT_STRING) {
-        m_title = QString::fromUtf8(*static_cast<char *const *>(property.data));
-        Q_EMIT mediaChanged();
-        return;
-    }
-    if (property.format == MPV_FORMAT_DOUBLE) {
-        const double level = *static_cast<const double *>(property.data);
-        m_volume = static_cast<int>(std::lround(std::clamp(level, 0.0, 100.0)));
-    } else if (property.format == MPV_FORMAT_FLAG) {
-        m_muted = *static_cast<const int *>(property.data) != 0;
-    } else {
-        return;
-    }
-    m_bar->volume().setLevel(m_volume, m_muted);
-    Q_EMIT volumeChanged();
 }
 
 void MpvComponent::onLoadFailed(int error) {
@@ -406,7 +364,7 @@ QSize MpvComponent::fitToScreen(QSize display) const {
 void MpvComponent::setNaturalSize(QSize size) {
     m_naturalSize = size;
     updateGeometry();
-    if (!m_fullScreen) {
+    if (!m_fullScreen->isOn()) {
         resize(size);
     }
     layoutChildren();
@@ -414,9 +372,9 @@ void MpvComponent::setNaturalSize(QSize size) {
 
 void MpvComponent::layoutChildren() {
     m_overlay->layout(); // in full screen: the bar at the bottom edge while it is up
-    const bool barUp = !m_fullScreen || m_overlay->barShown();
+    const bool barUp = !m_fullScreen->isOn() || m_overlay->barShown();
     const int barTop = barUp ? std::max(0, height() - ControlBar::BarHeight) : height();
-    if (!m_fullScreen) {
+    if (!m_fullScreen->isOn()) {
         m_bar->setGeometry(0, barTop, width(), ControlBar::BarHeight);
         m_bar->show();
     }
@@ -438,7 +396,7 @@ void MpvComponent::resizeEvent(QResizeEvent *event) {
 }
 
 void MpvComponent::keyPressEvent(QKeyEvent *event) {
-    if (m_fullScreen && event->key() == Qt::Key_Escape) {
+    if (m_fullScreen->isOn() && event->key() == Qt::Key_Escape) {
         setFullScreenMode(false); // back to the window, and nothing else
         event->accept();
         return;
@@ -467,84 +425,14 @@ void MpvComponent::wheelEvent(QWheelEvent *event) {
     const int notches = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
     m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;
     if (notches != 0) {
-        setVolume(m_volume + notches * kPlayerVolumeStep);
+        setVolume(m_media.volume() + notches * kPlayerVolumeStep);
     }
     event->accept();
 }
 
-bool MpvComponent::eventFilter(QObject *watched, QEvent *event) {
-    if (m_fullScreen && watched == m_fullScreenWindow) {
-        switch (event->type()) {
-        case QEvent::Resize:
-            setGeometry(QRect(QPoint(0, 0), static_cast<QResizeEvent *>(event)->size()));
-            break;
-        case QEvent::Hide:
-            leaveFullScreen();
-            break;
-        case QEvent::WindowStateChange:
-            if (!m_fullScreenWindow->windowState().testFlag(Qt::WindowFullScreen)) {
-                leaveFullScreen(); // left by the window manager
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return MediaComponent::eventFilter(watched, event);
-}
-
 void MpvComponent::enterFullScreenIfWanted() {
-    if (!m_fullScreenMode || m_fullScreen || !m_tracker.isActive()) {
-        return;
-    }
-    // A hidden window is shown too: nothing may play unseen.
-    QWidget *top = window();
-    qCDebug(lcDesktop) << "full screen";
-    m_fullScreen = true;
-    m_fullScreenWindow = top;
-    m_normalPos = pos();
-    // The player window is fixed-size; the constraints would keep it from filling the screen.
-    top->setMinimumSize(0, 0);
-    top->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (top != this) {
-        top->installEventFilter(this);
-        raise();
-        setGeometry(top->rect());
-    }
-    m_overlay->setActive(true);
-    layoutChildren();
-    // The window itself goes full screen: the video's native window stays where it is and only
-    // grows with the component.
-    top->showFullScreen();
-}
-
-void MpvComponent::leaveFullScreen() {
-    // However it is left (Esc, the window manager, a hidden window, the program), the mode ends
-    // with it: the next file plays in the window.
-    m_fullScreenMode = false;
-    if (!m_fullScreen) {
-        return;
-    }
-    qCDebug(lcDesktop) << "back from full screen";
-    m_fullScreen = false;
-    QWidget *top = std::exchange(m_fullScreenWindow, nullptr);
-    if (top != nullptr && top != this) {
-        top->removeEventFilter(this);
-    }
-    // Back to the normal size before the window leaves full screen: the window fits itself to
-    // the component as its state changes.
-    if (top != this) {
-        move(m_normalPos);
-    }
-    m_overlay->setActive(false);
-    resize(m_naturalSize);
-    layoutChildren();
-    if (top != nullptr) {
-        if (top->isVisible()) {
-            top->showNormal();
-        } else {
-            top->setWindowState(top->windowState() & ~Qt::WindowFullScreen);
-        }
+    if (m_tracker.isActive()) {
+        m_fullScreen->enterIfWanted();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "player/DisplaySizeRead.h"
 #include "player/MediaComponent.h"
+#include "player/MpvMediaState.h"
 #include "player/PlaybackTracker.h"
 
 #include <QPointer>
@@ -11,10 +12,10 @@
 #include <optional>
 
 struct mpv_event;
-struct mpv_event_property;
 
 class ControlBar;
 class FullScreenOverlay;
+class FullScreenSwitch;
 class MpvEngine;
 class QLabel;
 class VideoView;
@@ -37,14 +38,14 @@ public:
 
     std::int32_t reportedState() const override { return m_tracker.reportedState(); }
     void setVolume(int percent) override;
-    int volume() const override { return m_volume; }
+    int volume() const override { return m_media.volume(); }
     void setMuted(bool muted) override;
-    bool isMuted() const override { return m_muted; }
+    bool isMuted() const override { return m_media.isMuted(); }
     void seek(double seconds) override;
-    double position() const override { return m_position; }
-    double duration() const override { return m_duration; }
+    double position() const override { return m_media.position(); }
+    double duration() const override { return m_media.duration(); }
     QString fileName() const override { return m_lastFile; }
-    QString title() const override { return m_title; }
+    QString title() const override { return m_media.title(); }
     bool hasVideo() const override { return m_hasVideo; }
 
     // For tests: what the engine itself says it plays at (a blocking read of its property).
@@ -61,14 +62,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onEngineEvent(const mpv_event &event);
     void onCommandReply(const mpv_event &event);
     void onSizeReply(const mpv_event &event);
-    void onPropertyChange(const mpv_event &event);
-    void onMediaPropertyChange(const mpv_event_property &property);
     void readDisplaySize(PlaybackTracker::EntryId entry);
     void onLoadFailed(int error);
     void queueReport(std::int32_t oldState, std::int32_t newState);
@@ -83,7 +81,6 @@ private:
     void layoutChildren();
 
     void enterFullScreenIfWanted();
-    void leaveFullScreen();
 
     // Declared before the widgets that use it; torn down explicitly in the destructor, after
     // the render context.
@@ -93,24 +90,15 @@ private:
     QWidget *m_videoBox = nullptr; // holds m_video's native window
     QLabel *m_message = nullptr;
     ControlBar *m_bar = nullptr;
-    FullScreenOverlay *m_overlay = nullptr; // owned by this
+    FullScreenOverlay *m_overlay = nullptr;   // owned by this
+    FullScreenSwitch *m_fullScreen = nullptr; // owned by this
+    MpvMediaState m_media;
 
     QString m_lastFile;    // the last name put: run() after a stop or the end plays it again
     QString m_loadingFile; // handed to the engine last; named if the engine refuses it
     std::optional<DisplaySizeRead> m_sizeRead;
     QSize m_naturalSize;
 
-    // As the engine last told them.
-    int m_volume = 100;
-    bool m_muted = false;
-    double m_position = 0.0;
-    double m_duration = 0.0;
-    QString m_title;
-    bool m_hasVideo = false;
-    int m_wheelAngle = 0; // wheel turns short of a step
-
-    bool m_fullScreenMode = false;
-    bool m_fullScreen = false;
-    QPointer<QWidget> m_fullScreenWindow;
-    QPoint m_normalPos;
+    bool m_hasVideo = false; // as the last display size read told
+    int m_wheelAngle = 0;    // wheel turns short of a step
 };

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <functional>
+
+class FullScreenOverlay;
+class QWidget;
+
+// Takes the player window full screen around the component and back. Full screen is a wish
+// until something plays; however it is left (Esc, the window manager, the window hidden, the
+// program), the wish ends with it and the next file plays in the window.
+class FullScreenSwitch : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The component's size in the window, restored on the way back.
+        std::function<QSize()> normalSize;
+        // The component's children are to be placed again.
+        std::function<void()> relayout;
+    };
+
+    // The component and the overlay outlive this object.
+    FullScreenSwitch(QWidget &component, FullScreenOverlay &overlay, Hooks hooks);
+    ~FullScreenSwitch() override;
+
+    void setWanted(bool on);
+    // Something plays: a wish becomes full screen, the window shown if it was hidden, so that
+    // nothing plays unseen.
+    void enterIfWanted();
+    void leave();
+    bool isOn() const { return m_on; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget &m_component;
+    FullScreenOverlay &m_overlay;
+    Hooks m_hooks;
+    bool m_wanted = false;
+    bool m_on = false;
+    QPointer<QWidget> m_window;
+    QPoint m_normalPos;
+};
