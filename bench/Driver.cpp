@@ -4,6 +4,7 @@
 #include "MediaSet.h"
 #include "Results.h"
 #include "Session.h"
+#include "SoundServer.h"
 #include "Table.h"
 #include "XDisplay.h"
 
@@ -63,6 +64,17 @@ int runBenchmark(const Options &options) {
             progress("playback 1280x720 " + of);
             measurePlayback(session, rep);
         }
+    }
+    if (wanted("sound")) {
+        SoundServer server(folder, log);
+        if (!server.start()) {
+            results.failed("starting a private sound server (pulseaudio)");
+        }
+        for (int rep = 0; server.running() && rep < options.reps; ++rep) {
+            progress("sound " + std::to_string(rep + 1) + "/" + std::to_string(options.reps));
+            measureSound(session, server, rep);
+        }
+        server.stop();
     }
     printTable(results, options, static_cast<double>(now() - began) / static_cast<double>(kSecond));
     if (results.failures() > 0) {

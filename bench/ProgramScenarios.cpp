@@ -134,8 +134,9 @@ int playback(const QString &file) {
     return QApplication::exec();
 }
 
-// A continuous run from the first entry to the last.
-int run(const QStringList &files) {
+// A continuous run from the first entry to the last; the process stays LINGER_MS after its end,
+// for what is still on its way to the sound server.
+int run(const QStringList &files, int lingerMs) {
     Program program(files);
     say(Report::Click, {now()});
     program.form1.Command1_Click();
@@ -144,7 +145,7 @@ int run(const QStringList &files) {
         // Connected after the player window's own handler: the run's state is already updated.
         if (program.runEnded()) {
             say(Report::End, {now(), ownCpuMicroseconds(), ownPeakKiB()});
-            finish();
+            QTimer::singleShot(lingerMs, qApp, &finish);
         }
     });
     return QApplication::exec();
@@ -228,7 +229,10 @@ int runProgramScenario(int argc, char *argv[]) {
         return playback(rest[0]);
     }
     if (name == QLatin1String("run") && !rest.isEmpty()) {
-        return run(rest);
+        return run(rest, 0);
+    }
+    if (name == QLatin1String("sound-run") && !rest.isEmpty()) {
+        return run(rest, 1500);
     }
     if (name == QLatin1String("drop") && rest.size() == 2) {
         return drop(rest[0].toInt(), rest[1].toInt());

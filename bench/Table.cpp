@@ -4,6 +4,7 @@
 #include "Results.h"
 #include "Stats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -11,7 +12,7 @@
 namespace bench {
 namespace {
 
-enum class Goal { None, RatioAtMost, ProgramBelow };
+enum class Goal { None, RatioAtMost, ProgramBelow, ProgramAtMost, ProgramWithin };
 
 struct Row {
     std::string key;
@@ -44,6 +45,14 @@ std::vector<Row> rows() {
         {"rss-720", "peak RSS playing 1280x720", "MiB", ""},
         {"cpu-720", "CPU s per s of playback, 1280x720", "s/s", "", Goal::RatioAtMost, 1.2},
         {"xcpu-720", "X server CPU s per s, same playback", "s/s", "(information)"},
+        {"sound-worst", "sound run: silence at a join, worst", "ms", "its default (gapless weak)",
+         Goal::ProgramAtMost, 0.0},
+        {"sound-worst-gapless", "sound run: same, beside mpv gapless", "ms", "--gapless-audio=yes"},
+        {"sound-net", "sound run: sound heard - media length", "ms", "its default (gapless weak)",
+         Goal::ProgramWithin, 1.0},
+        {"sound-net-gapless", "sound run: same, beside mpv gapless", "ms", "--gapless-audio=yes"},
+        {"sound-dropouts", "sound run: silences inside a file (starved)", "count",
+         "its default (information: a loaded machine)"},
     };
 }
 
@@ -67,6 +76,20 @@ std::pair<std::string, bool> judge(const Row &row, const Samples &samples, doubl
             return {text + std::string("not measured"), false};
         }
         const bool met = median(samples.program) < row.goalValue;
+        return {text + std::string(met ? "met" : "MISSED"), !met};
+    }
+    case Goal::ProgramAtMost:
+    case Goal::ProgramWithin: {
+        const bool within = row.goal == Goal::ProgramWithin;
+        std::snprintf(text, sizeof text, "%s %.1f %s: ", within ? "within +-" : "<=", row.goalValue,
+                      row.unit.c_str());
+        if (samples.program.empty()) {
+            return {text + std::string("not measured"), false};
+        }
+        // Every sample, not the median: one bad join is one too many.
+        const bool met = std::all_of(samples.program.begin(), samples.program.end(), [&](double v) {
+            return (within ? std::fabs(v) : v) <= row.goalValue;
+        });
         return {text + std::string(met ? "met" : "MISSED"), !met};
     }
     }
@@ -97,6 +120,9 @@ int printTable(const Results &results, const Options &options, double elapsedSec
     std::printf("mpv: --no-config --idle=yes --force-window=immediate --vo=gpu --gpu-sw=yes "
                 "--ao=null\n     (no sound device here: the program's engine falls back to null "
                 "output too)\n");
+    std::printf("sound: a run over 1 s tones (48/44.1 kHz, stereo/mono) played to a private "
+                "pulseaudio null sink\n       (norewinds=1), its monitor recorded by parec; mpv "
+                "--ao=pulse --vo=null\n");
     std::printf(
         "first frames are read off the screen (each file marks its picture with a colour);\n"
         "the end of run entry k is its first frame plus its length (1 s, sound included)\n");
@@ -107,7 +133,8 @@ int printTable(const Results &results, const Options &options, double elapsedSec
     int missed = 0;
     for (const Row &row : table) {
         const Samples samples = results.samples(row.key);
-        const int decimals = row.unit == "s/s" ? 3 : 1;
+        // Sound is placed to the sample (0.02 ms).
+        const int decimals = row.unit == "s/s" ? 3 : row.key.rfind("sound", 0) == 0 ? 2 : 1;
         std::string ratio = "-";
         double ratioValue = NAN;
         if (!samples.program.empty() && !samples.mpv.empty() && median(samples.mpv) > 0.0) {
