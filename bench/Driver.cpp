@@ -64,6 +64,10 @@ int runBenchmark(const Options &options) {
             progress("playback 1280x720 " + of);
             measurePlayback(session, rep);
         }
+        if (wanted("big-list")) {
+            progress("big list " + of);
+            measureBigList(session, rep);
+        }
     }
     if (wanted("sound")) {
         SoundServer server(folder, log);

@@ -22,5 +22,8 @@ void measurePlayback(Session &session, int rep);
 // A run over tones of changing sample rates and channel counts, played to a private sound
 // server's null sink and recorded: silence at the joins, sound lost or doubled.
 void measureSound(Session &session, SoundServer &server, int rep);
+// 32767 entries listed: memory, "リストクリア", a double-click on the first and on the last entry,
+// a run across the last twenty.
+void measureBigList(Session &session, int rep);
 
 } // namespace bench

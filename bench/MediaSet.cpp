@@ -126,7 +126,14 @@ bool MediaSet::make() {
     for (int i = 0; i < kDropNames; ++i) {
         list << "/srv/media/ビデオ/clip" << i << ".mp4\n";
     }
-    return static_cast<bool>(list);
+    std::ofstream big(bigList());
+    for (int i = 0; i < kDropNames - kRunEntries; ++i) {
+        big << mark(0) << '\n';
+    }
+    for (const std::string &clip : m_runClips) {
+        big << clip << '\n';
+    }
+    return static_cast<bool>(list) && static_cast<bool>(big);
 }
 
 } // namespace bench

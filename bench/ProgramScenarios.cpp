@@ -9,8 +9,10 @@
 #include "playlist/PlaylistBox.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -151,6 +153,33 @@ int run(const QStringList &files, int lingerMs) {
     return QApplication::exec();
 }
 
+// From ACTION, run from the event loop as a user's input would be, to WINDOW painted as it now
+// is and the event loop free again.
+Ns untilPainted(QWidget &window, const std::function<void()> &action) {
+    QEventLoop loop;
+    Ns start = 0;
+    Ns answered = 0;
+    QTimer painted;
+    painted.setSingleShot(true);
+    QObject::connect(&painted, &QTimer::timeout, &loop, [&] {
+        answered = now();
+        loop.quit();
+    });
+    QTimer acted;
+    acted.setSingleShot(true);
+    QObject::connect(&acted, &QTimer::timeout, &loop, [&] {
+        window.repaint(); // painted and flushed
+        painted.start(0);
+    });
+    QTimer::singleShot(0, &loop, [&] {
+        start = now();
+        action();
+        acted.start(0);
+    });
+    loop.exec();
+    return answered - start;
+}
+
 // COUNT names dropped on the list as the desktop hands them over (text/uri-list), REPS times,
 // each on a fresh playlist window: from the drop to the list painted and the event loop free.
 int drop(int count, int reps) {
@@ -178,30 +207,69 @@ int drop(int count, int reps) {
         QDragMoveEvent move(at.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &move);
 
-        QEventLoop loop;
-        Ns start = 0;
-        Ns answered = 0;
-        QTimer painted;
-        painted.setSingleShot(true);
-        QObject::connect(&painted, &QTimer::timeout, &loop, [&] {
-            answered = now();
-            loop.quit();
-        });
-        QTimer dropped;
-        dropped.setSingleShot(true);
-        QObject::connect(&dropped, &QTimer::timeout, &loop, [&] {
-            form1->repaint(); // the list as it now is, painted and flushed
-            painted.start(0);
-        });
-        QTimer::singleShot(0, &loop, [&] {
+        const Ns took = untilPainted(*form1, [&] {
             QDropEvent event(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-            start = now();
             QCoreApplication::sendEvent(target, &event);
-            dropped.start(0);
         });
-        loop.exec();
-        say(Report::Drop, {answered - start, form1->List1->count()});
+        say(Report::Drop, {took, form1->List1->count()});
     }
+    return 0;
+}
+
+// Waits, with the event loop running, until DONE holds; false after TIMEOUT_MS.
+bool waitFor(const std::function<bool()> &done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// The names of LIST (one a line) listed in two drops: the first alone (which also has the
+// player window and its engine made), then the rest. Then, as a user would: a double-click on
+// the first entry, on the last, on the first again, a run across the last twenty, and
+// "リストクリア".
+int bigList(const QString &list) {
+    QFile file(list);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        say(Report::Error, {4});
+        return 1;
+    }
+    const QStringList names = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    Program program({});
+    Form1 &form1 = program.form1;
+    form1.List1_OLEDragDrop(names.mid(0, 1));
+    QTest::qWait(1500);
+    const std::int64_t one = residentKiB(getpid()).value_or(-1);
+    form1.List1_OLEDragDrop(names.mid(1));
+    QTest::qWait(1500);
+    say(Report::Listed, {form1.List1->count(), residentKiB(getpid()).value_or(-1) - one});
+
+    // The first entry again after the last: both then find the player window open and idle.
+    const int count = form1.List1->count();
+    for (const int row : {0, count - 1, 0}) {
+        form1.List1->setCurrentRow(row);
+        say(Report::Click, {now()});
+        form1.List1_DblClick();
+        program.sayPlayerWindow();
+        if (!waitFor([&] { return form1.Label1->text() == ended; }, 20000)) {
+            say(Report::Error, {5});
+        }
+        QTest::qWait(500);
+    }
+    form1.List1->setCurrentRow(count - 20);
+    say(Report::Click, {now()});
+    form1.Command1_Click();
+    if (!waitFor([&] { return program.runEnded(); }, 90000)) {
+        say(Report::Error, {6});
+    }
+    say(Report::End, {now(), ownCpuMicroseconds(), ownPeakKiB()});
+    QTest::qWait(500);
+    const Ns took = untilPainted(form1, [&] { form1.Command2->click(); });
+    say(Report::Clear, {took, form1.List1->count()});
     return 0;
 }
 
@@ -233,6 +301,9 @@ int runProgramScenario(int argc, char *argv[]) {
     }
     if (name == QLatin1String("sound-run") && !rest.isEmpty()) {
         return run(rest, 1500);
+    }
+    if (name == QLatin1String("big-list") && rest.size() == 1) {
+        return bigList(rest[0]);
     }
     if (name == QLatin1String("drop") && rest.size() == 2) {
         return drop(rest[0].toInt(), rest[1].toInt());

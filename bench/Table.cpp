@@ -12,7 +12,15 @@
 namespace bench {
 namespace {
 
-enum class Goal { None, RatioAtMost, ProgramBelow, ProgramAtMost, ProgramWithin };
+enum class Goal {
+    None,
+    RatioAtMost,
+    ProgramBelow,
+    ProgramAtMost,
+    ProgramWithin,
+    // the program's median at most goalValue times its median of another row (noise allowed)
+    TimesRowAtMost,
+};
 
 struct Row {
     std::string key;
@@ -21,6 +29,7 @@ struct Row {
     std::string mpvLabel; // what the mpv side of the row is, when it is not the same action
     Goal goal = Goal::None;
     double goalValue = 0.0;
+    std::string other{}; // the row a TimesRowAtMost goal compares with
 };
 
 std::vector<Row> rows() {
@@ -45,6 +54,19 @@ std::vector<Row> rows() {
         {"rss-720", "peak RSS playing 1280x720", "MiB", ""},
         {"cpu-720", "CPU s per s of playback, 1280x720", "s/s", "", Goal::RatioAtMost, 1.2},
         {"xcpu-720", "X server CPU s per s, same playback", "s/s", "(information)"},
+        {"big-memory", "32767 listed: memory beyond a list of one", "MiB",
+         "RSS after loadlist of them - before", Goal::ProgramAtMost, 8.0},
+        {"big-clear", "32767 listed: リストクリア -> list shown, free", "ms",
+         "playlist-clear -> answer", Goal::ProgramBelow, 50.0},
+        {"big-first", "32767 listed: double-click first -> frame (open)", "ms",
+         "playlist-play-index 0 -> first frame"},
+        {"big-last", "32767 listed: double-click last -> frame (open)", "ms",
+         "playlist-play-index 32766 -> first frame", Goal::TimesRowAtMost, 1.25, "big-first"},
+        {"big-run-overhead", "32767 listed: run of the last 20, beyond media/entry", "ms",
+         "playlist-play-index 32747, to the end", Goal::TimesRowAtMost, 1.25, "run-overhead"},
+        {"big-run-first", "32767 listed: run of the last 20, start -> frame", "ms", ""},
+        {"big-gap-median", "32767 listed: run of the last 20, gap median", "ms", ""},
+        {"big-gap-worst", "32767 listed: run of the last 20, gap worst", "ms", ""},
         {"sound-worst", "sound run: silence at a join, worst", "ms", "its default (gapless weak)",
          Goal::ProgramAtMost, 0.0},
         {"sound-worst-gapless", "sound run: same, beside mpv gapless", "ms", "--gapless-audio=yes"},
@@ -57,7 +79,8 @@ std::vector<Row> rows() {
 }
 
 // The goal's text and whether it was missed; goals of rows not measured are not counted.
-std::pair<std::string, bool> judge(const Row &row, const Samples &samples, double ratio) {
+std::pair<std::string, bool> judge(const Row &row, const Samples &samples, double ratio,
+                                   const Samples &other) {
     char text[64];
     switch (row.goal) {
     case Goal::None:
@@ -92,8 +115,28 @@ std::pair<std::string, bool> judge(const Row &row, const Samples &samples, doubl
         });
         return {text + std::string(met ? "met" : "MISSED"), !met};
     }
+    case Goal::TimesRowAtMost: {
+        std::snprintf(text, sizeof text, "<= %.2f x %s: ", row.goalValue, row.other.c_str());
+        if (samples.program.empty() || other.program.empty()) {
+            return {text + std::string("not measured"), false};
+        }
+        const bool met = median(samples.program) <= row.goalValue * median(other.program);
+        return {text + std::string(met ? "met" : "MISSED"), !met};
+    }
     }
     return {"", false};
+}
+
+// LABEL padded to WIDTH columns of a terminal, where a Japanese character takes two.
+std::string padded(const std::string &label, std::size_t width) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(label[i]);
+        if ((byte & 0xc0) != 0x80) {
+            columns += byte >= 0xe3 ? 2 : 1; // lead bytes from U+3000 on
+        }
+    }
+    return label + std::string(width > columns ? width - columns : 0, ' ');
 }
 
 void printSamples(const Results &results) {
@@ -143,16 +186,16 @@ int printTable(const Results &results, const Options &options, double elapsedSec
             std::snprintf(text, sizeof text, "%.2f", ratioValue);
             ratio = text;
         }
-        const auto [goal, miss] = judge(row, samples, ratioValue);
+        const auto [goal, miss] = judge(row, samples, ratioValue, results.samples(row.other));
         missed += miss ? 1 : 0;
-        std::printf("%-52s %-5s %-24s %-24s %-6s %s\n", row.label.c_str(), row.unit.c_str(),
-                    summary(samples.program, decimals).c_str(),
+        std::printf("%s %-5s %-24s %-24s %-6s %s\n", padded(row.label, 52).c_str(),
+                    row.unit.c_str(), summary(samples.program, decimals).c_str(),
                     summary(samples.mpv, decimals).c_str(), ratio.c_str(), goal.c_str());
     }
     std::printf("\nmpv side where it is not the same action:\n");
     for (const Row &row : table) {
         if (!row.mpvLabel.empty()) {
-            std::printf("  %-50s mpv: %s\n", row.label.c_str(), row.mpvLabel.c_str());
+            std::printf("  %s mpv: %s\n", padded(row.label, 50).c_str(), row.mpvLabel.c_str());
         }
     }
     std::printf("\ngoals missed: %d; failed measurements: %d\n", missed, results.failures());
