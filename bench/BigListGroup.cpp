@@ -15,10 +15,10 @@ constexpr int kRunEntries = MediaSet::kRunEntries;
 
 // What the first, the last entry and the run across the last twenty show first.
 struct Watch {
-    // On the first entry (the player window shown by it), on the last, on the first again (as
-    // the last, with the window open), the start of the run.
+    // On the second entry (which shows the player window), on the first, on the last, the start
+    // of the run.
     std::vector<Ns> clicks;
-    std::optional<Ns> first, last, firstAgain;
+    std::optional<Ns> middle, first, last;
     FirstFrames run;
 
     Watch() {
@@ -29,12 +29,12 @@ struct Watch {
     void click(Ns at) { clicks.push_back(at); }
     void feed(Colour colour, Ns at) {
         const std::size_t phase = clicks.size();
-        if (phase == 1 && !first && colour == Colour::Red) {
+        if (phase == 1 && !middle && colour == Colour::Blue) {
+            middle = at;
+        } else if (phase == 2 && !first && colour == Colour::Red) {
             first = at;
-        } else if (phase == 2 && !last && colour == markColour(kRunEntries - 1)) {
+        } else if (phase == 3 && !last && colour == markColour(kRunEntries - 1)) {
             last = at;
-        } else if (phase == 3 && !firstAgain && colour == Colour::Red) {
-            firstAgain = at;
         } else if (phase == 4) {
             run.feed(colour, at);
         }
@@ -104,9 +104,9 @@ void programSide(Session &session) {
         results.failed("big-list scenario");
         return;
     }
-    if (watch.last && watch.firstAgain) {
-        results.add("big-last", true, toMs(*watch.last - watch.clicks[1]));
-        results.add("big-first", true, toMs(*watch.firstAgain - watch.clicks[2]));
+    if (watch.first && watch.last) {
+        results.add("big-first", true, toMs(*watch.first - watch.clicks[1]));
+        results.add("big-last", true, toMs(*watch.last - watch.clicks[2]));
     }
     if (end && watch.run.complete()) {
         recordRun(session, true, watch.clicks[3], *end, watch.run);
@@ -163,23 +163,24 @@ void mpvSide(Session &session) {
     napMicroseconds(kSettleMicroseconds);
     results.add("big-memory", false, kibToMib(residentKiB(pid).value_or(0) - before));
 
-    // The first entry is stopped once shown, with the list kept: the program plays only it.
-    auto firstEntry = [&](const std::optional<Ns> &seen) {
-        playIndex(0);
-        wait([&] { return seen.has_value(); }, "first entry");
+    // Entries short of the last are stopped once shown, with the list kept: the program plays
+    // only them.
+    auto stopOnceShown = [&](int index, const std::optional<Ns> &seen) {
+        playIndex(index);
+        wait([&] { return seen.has_value(); }, "an entry's first frame");
         send({QStringLiteral("stop"), QStringLiteral("keep-playlist")});
         wait([&] { return ends >= 1; }, "stop");
         napMicroseconds(500'000);
     };
-    firstEntry(watch.first);
+    stopOnceShown(1, watch.middle);
+    stopOnceShown(0, watch.first);
     playIndex(kEntries - 1);
     wait([&] { return watch.last.has_value(); }, "last entry");
     wait([&] { return ends >= 1; }, "last entry's end");
     napMicroseconds(500'000);
-    firstEntry(watch.firstAgain);
-    if (watch.last && watch.firstAgain) {
-        results.add("big-last", false, toMs(*watch.last - watch.clicks[1]));
-        results.add("big-first", false, toMs(*watch.firstAgain - watch.clicks[2]));
+    if (watch.first && watch.last) {
+        results.add("big-first", false, toMs(*watch.first - watch.clicks[1]));
+        results.add("big-last", false, toMs(*watch.last - watch.clicks[2]));
     }
     playIndex(kEntries - kRunEntries);
     if (wait([&] { return ends >= kRunEntries; }, "run") && watch.run.complete()) {

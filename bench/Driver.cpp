@@ -37,7 +37,12 @@ int runBenchmark(const Options &options) {
     }
     Results results(log);
     Session session(options, media, x, results, log);
-    auto wanted = [&](const char *group) { return options.only.empty() || options.only == group; };
+    // --only takes one group or several, comma-separated.
+    auto wanted = [&](const char *group) {
+        const std::string list = "," + options.only + ",";
+        return options.only.empty() ||
+               list.find("," + std::string(group) + ",") != std::string::npos;
+    };
     for (int rep = 0; wanted("startup") && rep < options.startupReps; ++rep) {
         progress("start-up " + std::to_string(rep + 1) + "/" + std::to_string(options.startupReps));
         measureStartup(session, rep);

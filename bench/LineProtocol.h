@@ -23,6 +23,8 @@ enum class Report {
     Drop,        // ns from the drop to the list painted, entries listed
     Listed,      // entries listed, resident KiB beyond a list of one: the program idle
     Clear,       // ns from the click on "リストクリア" to the list painted, entries left
+    Drawn,       // at: the first frame the video view put on the screen after a click
+    Exposed,     // at: the player window first exposed after the click
 };
 
 struct Message {

@@ -126,9 +126,15 @@ bool MediaSet::make() {
     for (int i = 0; i < kDropNames; ++i) {
         list << "/srv/media/ビデオ/clip" << i << ".mp4\n";
     }
+    // The first entry a red file of its own, played once like the last; blue ones between.
+    const std::string first = m_folder + "/first.mkv";
+    if (!QFile::copy(QString::fromStdString(mark(0)), QString::fromStdString(first))) {
+        return false;
+    }
     std::ofstream big(bigList());
-    for (int i = 0; i < kDropNames - kRunEntries; ++i) {
-        big << mark(0) << '\n';
+    big << first << '\n';
+    for (int i = 1; i < kDropNames - kRunEntries; ++i) {
+        big << mark(2) << '\n';
     }
     for (const std::string &clip : m_runClips) {
         big << clip << '\n';

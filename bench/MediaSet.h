@@ -29,8 +29,8 @@ public:
     double runLength() const { return m_runLength; }
     // kDropNames names, one a line, for mpv's playlist.
     std::string namesList() const { return m_folder + "/names.txt"; }
-    // kDropNames playable files, one a line: the red mark first, the run's twenty clips last,
-    // the red mark again in between.
+    // kDropNames playable files, one a line: a red one first, the run's twenty clips last,
+    // the blue mark in between.
     std::string bigList() const { return m_folder + "/big.txt"; }
     const std::string &folder() const { return m_folder; }
     // One-second 440 Hz tones, exact to the sample (FLAC), whose sample rate and channel count

@@ -5,6 +5,7 @@
 
 #include "app/Varnopi.h"
 #include "player/MediaComponent.h"
+#include "player/VideoView.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 
@@ -13,11 +14,13 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -26,6 +29,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace bench {
 namespace {
@@ -97,22 +101,62 @@ int idle() {
     return 0;
 }
 
+// Tells when a window is first exposed (mapped and shown by the window manager) after arm().
+class ExposeWatch : public QObject {
+public:
+    void arm() { m_armed = true; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (m_armed && event->type() == QEvent::Expose &&
+            static_cast<QWindow *>(watched)->isExposed()) {
+            m_armed = false;
+            say(Report::Exposed, {now()});
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_armed = false;
+};
+
 // Double-click on FIRST (the player window made by it), play it for a while, then double-click
 // on SECOND while FIRST plays (the player window already open).
 int firstFrame(const QString &first, const QString &second, int playMs) {
     Program program({first, second});
+    ExposeWatch exposed;
+    program.form1.player().winId(); // its native window, to watch
+    program.form1.player().windowHandle()->installEventFilter(&exposed);
+    exposed.arm();
     say(Report::Click, {now()});
     program.form1.List1_DblClick();
     program.sayPlayerWindow();
+    // Where the time goes, told beside what the driver sees: each report of running, and the
+    // first frame the view put on the screen after each click.
+    bool drawn = false;
+    for (QWindow *window : QGuiApplication::allWindows()) {
+        if (auto *view = qobject_cast<VideoView *>(window)) {
+            QObject::connect(view, &VideoView::frameDrawn, &program.form1, [&] {
+                if (!std::exchange(drawn, true)) {
+                    say(Report::Drawn, {now()});
+                }
+            });
+        }
+    }
     int running = 0;
     program.onState([&](std::int32_t, std::int32_t newState) {
-        if (newState != MediaComponent::Running || ++running != 1) {
+        if (newState != MediaComponent::Running) {
+            return;
+        }
+        say(Report::Running, {now(), ownCpuMicroseconds()});
+        if (++running != 1) {
             return;
         }
         QTimer::singleShot(playMs, &program.form1, [&] {
             say(Report::Peak, {ownPeakKiB()});
             program.form1.List1->setCurrentRow(1);
             say(Report::SecondClick, {now()});
+            drawn = false;
             program.form1.List1_DblClick();
             // Long enough for the driver to see the second file's first frame.
             QTimer::singleShot(2500, qApp, &finish);
@@ -230,8 +274,7 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs) {
 
 // The names of LIST (one a line) listed in two drops: the first alone (which also has the
 // player window and its engine made), then the rest. Then, as a user would: a double-click on
-// the first entry, on the last, on the first again, a run across the last twenty, and
-// "リストクリア".
+// the second entry, on the first, on the last, a run across the last twenty, and "リストクリア".
 int bigList(const QString &list) {
     QFile file(list);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -248,9 +291,10 @@ int bigList(const QString &list) {
     QTest::qWait(1500);
     say(Report::Listed, {form1.List1->count(), residentKiB(getpid()).value_or(-1) - one});
 
-    // The first entry again after the last: both then find the player window open and idle.
+    // One in the middle first, which shows the player window: the first and the last entry
+    // then both find it open, its last file played to the end.
     const int count = form1.List1->count();
-    for (const int row : {0, count - 1, 0}) {
+    for (const int row : {1, 0, count - 1}) {
         form1.List1->setCurrentRow(row);
         say(Report::Click, {now()});
         form1.List1_DblClick();
