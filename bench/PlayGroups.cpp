@@ -37,7 +37,7 @@ void measureFirstFrame(Session &session, int rep) {
         }
         std::optional<Ns> click, click2, red, green;
         // The program's own account of each: reported running, first frame put on the screen.
-        std::optional<Ns> running, running2, drawn, drawn2, exposed;
+        std::optional<Ns> running, running2, drawn, exposed;
         Turn turn;
         turn.child = &child;
         turn.onReport = [&](const Message &report) {
@@ -49,7 +49,9 @@ void measureFirstFrame(Session &session, int rep) {
                 (click2 ? running2 : running) = report.values[0];
                 break;
             case Report::Drawn:
-                (click2 ? drawn2 : drawn) = report.values[0];
+                if (!click2) {
+                    drawn = report.values[0];
+                }
                 break;
             case Report::Exposed:
                 exposed = report.values[0];
@@ -82,17 +84,17 @@ void measureFirstFrame(Session &session, int rep) {
         }
         results.add("first-frame", true, toMs(*red - *click));
         results.add("first-frame-open", true, toMs(*green - *click2));
-        // Its own account may come in after the frame was seen.
+        // Its own account may come in after the frame was seen. (A frame swapped after the
+        // second click may still be the first file's: only the first click's is told.)
         session.sampler.sample(
-            turn, [&] { return running2.has_value() && drawn2.has_value(); }, 5 * kSecond);
+            turn, [&] { return running2.has_value(); }, 5 * kSecond);
         if (exposed) {
             results.add("ff-exposed", true, toMs(*exposed - *click));
         }
-        if (running && drawn && running2 && drawn2) {
+        if (running && drawn && running2) {
             results.add("ff-running", true, toMs(*running - *click));
             results.add("ff-drawn", true, toMs(*drawn - *click));
             results.add("ff-open-running", true, toMs(*running2 - *click2));
-            results.add("ff-open-drawn", true, toMs(*drawn2 - *click2));
         }
         child.waitForExit(10 * kSecond);
     };

@@ -132,7 +132,8 @@ int firstFrame(const QString &first, const QString &second, int playMs) {
     program.form1.List1_DblClick();
     program.sayPlayerWindow();
     // Where the time goes, told beside what the driver sees: each report of running, and the
-    // first frame the view put on the screen after each click.
+    // first frame the view put on the screen (after the second click it may be the first
+    // file's own: only the first is told).
     bool drawn = false;
     for (QWindow *window : QGuiApplication::allWindows()) {
         if (auto *view = qobject_cast<VideoView *>(window)) {
@@ -156,7 +157,6 @@ int firstFrame(const QString &first, const QString &second, int playMs) {
             say(Report::Peak, {ownPeakKiB()});
             program.form1.List1->setCurrentRow(1);
             say(Report::SecondClick, {now()});
-            drawn = false;
             program.form1.List1_DblClick();
             // Long enough for the driver to see the second file's first frame.
             QTimer::singleShot(2500, qApp, &finish);

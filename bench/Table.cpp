@@ -46,7 +46,6 @@ std::vector<Row> rows() {
         {"ff-drawn", "  of which: double-click -> first frame swapped", "ms", "(not seen)"},
         {"ff-open-running", "  window open: double-click -> reported running", "ms",
          "loadfile -> playback-restart event"},
-        {"ff-open-drawn", "  window open: double-click -> first frame swapped", "ms", "(not seen)"},
         {"run-overhead", "run of 20 x 1 s: time beyond media, per entry", "ms",
          "same 20 files as a playlist", Goal::RatioAtMost, 1.0},
         {"run-first", "run: start -> first frame of the first entry", "ms", ""},
