@@ -4,6 +4,7 @@
 #include "MediaSet.h"
 #include "Results.h"
 #include "Session.h"
+#include "SoundServer.h"
 #include "Table.h"
 #include "XDisplay.h"
 
@@ -36,7 +37,12 @@ int runBenchmark(const Options &options) {
     }
     Results results(log);
     Session session(options, media, x, results, log);
-    auto wanted = [&](const char *group) { return options.only.empty() || options.only == group; };
+    // --only takes one group or several, comma-separated.
+    auto wanted = [&](const char *group) {
+        const std::string list = "," + options.only + ",";
+        return options.only.empty() ||
+               list.find("," + std::string(group) + ",") != std::string::npos;
+    };
     for (int rep = 0; wanted("startup") && rep < options.startupReps; ++rep) {
         progress("start-up " + std::to_string(rep + 1) + "/" + std::to_string(options.startupReps));
         measureStartup(session, rep);
@@ -63,6 +69,21 @@ int runBenchmark(const Options &options) {
             progress("playback 1280x720 " + of);
             measurePlayback(session, rep);
         }
+        if (wanted("big-list")) {
+            progress("big list " + of);
+            measureBigList(session, rep);
+        }
+    }
+    if (wanted("sound")) {
+        SoundServer server(folder, log);
+        if (!server.start()) {
+            results.failed("starting a private sound server (pulseaudio)");
+        }
+        for (int rep = 0; server.running() && rep < options.reps; ++rep) {
+            progress("sound " + std::to_string(rep + 1) + "/" + std::to_string(options.reps));
+            measureSound(session, server, rep);
+        }
+        server.stop();
     }
     printTable(results, options, static_cast<double>(now() - began) / static_cast<double>(kSecond));
     if (results.failures() > 0) {

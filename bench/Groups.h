@@ -5,6 +5,7 @@
 namespace bench {
 
 struct Session;
+class SoundServer;
 
 // Start-up: start -> playlist window shown; peak RSS with the playlist window only.
 void measureStartup(Session &session, int rep);
@@ -18,5 +19,11 @@ void measureFirstFrame(Session &session, int rep);
 void measureRun(Session &session, int rep);
 // Ten seconds of 1280x720: CPU and peak RSS.
 void measurePlayback(Session &session, int rep);
+// A run over tones of changing sample rates and channel counts, played to a private sound
+// server's null sink and recorded: silence at the joins, sound lost or doubled.
+void measureSound(Session &session, SoundServer &server, int rep);
+// 32767 entries listed: memory, "リストクリア", a double-click on the first and on the last entry,
+// a run across the last twenty.
+void measureBigList(Session &session, int rep);
 
 } // namespace bench

@@ -18,6 +18,7 @@ constexpr std::array kForms{
     Form{Report::Player, "player", 1}, Form{Report::Running, "running", 2},
     Form{Report::End, "end", 3},       Form{Report::Drop, "drop", 2},
     Form{Report::Listed, "listed", 2}, Form{Report::Clear, "clear", 2},
+    Form{Report::Drawn, "drawn", 1},   Form{Report::Exposed, "exposed", 1},
 };
 
 const Form *formOf(Report what) {

@@ -21,8 +21,10 @@ enum class Report {
     Running,     // at, CPU us: the file reported running
     End,         // at, CPU us, peak RSS KiB: the file or the run ended
     Drop,        // ns from the drop to the list painted, entries listed
-    Listed,      // entries listed, peak RSS KiB: the list filled, the program idle
+    Listed,      // entries listed, resident KiB beyond a list of one: the program idle
     Clear,       // ns from the click on "リストクリア" to the list painted, entries left
+    Drawn,       // at: the first frame the video view put on the screen after a click
+    Exposed,     // at: the player window first exposed after the click
 };
 
 struct Message {

@@ -1,5 +1,6 @@
 #include "Measure.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -15,15 +16,27 @@ Ns now() {
     return static_cast<Ns>(ts.tv_sec) * kSecond + ts.tv_nsec;
 }
 
-std::optional<long> peakRssKiB(pid_t pid) {
+namespace {
+
+std::optional<long> statusKiB(pid_t pid, const std::string &field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0) {
+            return std::strtol(line.c_str() + field.size(), nullptr, 10);
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<long> peakRssKiB(pid_t pid) {
+    return statusKiB(pid, "VmHWM:");
+}
+
+std::optional<long> residentKiB(pid_t pid) {
+    return statusKiB(pid, "VmRSS:");
 }
 
 std::optional<double> cpuSeconds(pid_t pid) {
@@ -46,7 +59,8 @@ std::optional<double> cpuSeconds(pid_t pid) {
     if (values.size() < 13) {
         return std::nullopt;
     }
-    const double ticks = std::stod(values[11]) + std::stod(values[12]);
+    const double ticks =
+        std::strtod(values[11].c_str(), nullptr) + std::strtod(values[12].c_str(), nullptr);
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 

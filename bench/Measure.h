@@ -21,6 +21,9 @@ Ns now();
 // VmHWM of /proc/PID/status: the peak resident set so far, in KiB.
 std::optional<long> peakRssKiB(pid_t pid);
 
+// VmRSS of /proc/PID/status: the resident set now, in KiB.
+std::optional<long> residentKiB(pid_t pid);
+
 // utime + stime of /proc/PID/stat, all threads, in seconds.
 std::optional<double> cpuSeconds(pid_t pid);
 

@@ -64,6 +64,30 @@ std::optional<double> MediaSet::probeDuration(const std::string &file) const {
     return seconds;
 }
 
+bool MediaSet::makeTones() {
+    struct Tone {
+        int rate;
+        int channels;
+    };
+    // 48 -> 44.1 kHz, 44.1 -> 48, stereo -> mono, then both at once, and back.
+    const std::vector<Tone> tones{{48000, 2}, {44100, 2}, {48000, 2},
+                                  {48000, 1}, {44100, 1}, {48000, 2}};
+    QDir().mkpath(QString::fromStdString(m_folder + "/tones"));
+    for (std::size_t k = 0; k < tones.size(); ++k) {
+        const std::string rate = std::to_string(tones[k].rate);
+        const std::string file = m_folder + "/tones/tone" + std::to_string(k) + "-" + rate + "-" +
+                                 std::to_string(tones[k].channels) + ".flac";
+        if (!ffmpeg({"-f", "lavfi", "-i",
+                     "sine=frequency=440:sample_rate=" + rate +
+                         ":duration=" + std::to_string(kToneSeconds),
+                     "-ac", std::to_string(tones[k].channels), "-c:a", "flac", file})) {
+            return false;
+        }
+        m_tones.push_back(file);
+    }
+    return true;
+}
+
 bool MediaSet::make() {
     // One-second clips whose top-left quarter is red, green or blue: the colour tells which file
     // a frame on the screen belongs to. The rest moves, as video does. Their sound lasts exactly
@@ -76,7 +100,7 @@ bool MediaSet::make() {
             return false;
         }
     }
-    if (!makeClip("long-320.mp4", small, box + "red", 10.0) ||
+    if (!makeTones() || !makeClip("long-320.mp4", small, box + "red", 10.0) ||
         !makeClip("long-720.mp4", "testsrc2=size=1280x720:rate=25", "", 10.0)) {
         return false;
     }
@@ -102,7 +126,20 @@ bool MediaSet::make() {
     for (int i = 0; i < kDropNames; ++i) {
         list << "/srv/media/ビデオ/clip" << i << ".mp4\n";
     }
-    return static_cast<bool>(list);
+    // The first entry a red file of its own, played once like the last; blue ones between.
+    const std::string first = m_folder + "/first.mkv";
+    if (!QFile::copy(QString::fromStdString(mark(0)), QString::fromStdString(first))) {
+        return false;
+    }
+    std::ofstream big(bigList());
+    big << first << '\n';
+    for (int i = 1; i < kDropNames - kRunEntries; ++i) {
+        big << mark(2) << '\n';
+    }
+    for (const std::string &clip : m_runClips) {
+        big << clip << '\n';
+    }
+    return static_cast<bool>(list) && static_cast<bool>(big);
 }
 
 } // namespace bench

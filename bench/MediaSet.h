@@ -29,13 +29,21 @@ public:
     double runLength() const { return m_runLength; }
     // kDropNames names, one a line, for mpv's playlist.
     std::string namesList() const { return m_folder + "/names.txt"; }
+    // kDropNames playable files, one a line: a red one first, the run's twenty clips last,
+    // the blue mark in between.
+    std::string bigList() const { return m_folder + "/big.txt"; }
     const std::string &folder() const { return m_folder; }
+    // One-second 440 Hz tones, exact to the sample (FLAC), whose sample rate and channel count
+    // change from one to the next in every way a run may meet.
+    const std::vector<std::string> &tones() const { return m_tones; }
+    static constexpr double kToneSeconds = 1.0;
 
     // Runs ffmpeg with these arguments after its quiet common ones; false unless it succeeded.
     bool ffmpeg(const std::vector<std::string> &args) const;
     std::optional<double> probeDuration(const std::string &file) const;
 
 private:
+    bool makeTones();
     bool makeClip(const std::string &name, const std::string &source, const std::string &filter,
                   double seconds);
 
@@ -44,6 +52,7 @@ private:
     std::vector<std::string> m_runClips;
     std::vector<double> m_runLengths;
     double m_runLength = 0.0;
+    std::vector<std::string> m_tones;
 };
 
 } // namespace bench

@@ -21,7 +21,7 @@ std::unique_ptr<MpvPlayer> MpvPlayer::start(const Setup &setup, XDisplay &x, Sam
         argv.insert(argv.end(), {"--force-window=no", "--vo=null"});
     }
     argv.insert(argv.end(), setup.extra.begin(), setup.extra.end());
-    if (!mpv->process.start(argv, setup.log)) {
+    if (!mpv->process.start(argv, setup.log, setup.env)) {
         return nullptr;
     }
     if (setup.window) {

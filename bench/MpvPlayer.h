@@ -23,6 +23,7 @@ public:
         // The sound output and anything else that differs from the common options.
         std::vector<std::string> extra{"--ao=null"};
         bool window = true;
+        std::vector<std::string> env; // set on top of the driver's environment
     };
 
     // Started and connected; with a window, once it is mapped. Null if any step failed.

@@ -36,12 +36,25 @@ void measureFirstFrame(Session &session, int rep) {
             return;
         }
         std::optional<Ns> click, click2, red, green;
+        // The program's own account of each: reported running, first frame put on the screen.
+        std::optional<Ns> running, running2, drawn, exposed;
         Turn turn;
         turn.child = &child;
         turn.onReport = [&](const Message &report) {
             switch (report.what) {
             case Report::Click:
                 click = report.values[0];
+                break;
+            case Report::Running:
+                (click2 ? running2 : running) = report.values[0];
+                break;
+            case Report::Drawn:
+                if (!click2) {
+                    drawn = report.values[0];
+                }
+                break;
+            case Report::Exposed:
+                exposed = report.values[0];
                 break;
             case Report::Player:
                 turn.window = static_cast<xcb_window_t>(report.values[0]);
@@ -71,6 +84,18 @@ void measureFirstFrame(Session &session, int rep) {
         }
         results.add("first-frame", true, toMs(*red - *click));
         results.add("first-frame-open", true, toMs(*green - *click2));
+        // Its own account may come in after the frame was seen. (A frame swapped after the
+        // second click may still be the first file's: only the first click's is told.)
+        session.sampler.sample(
+            turn, [&] { return running2.has_value(); }, 5 * kSecond);
+        if (exposed) {
+            results.add("ff-exposed", true, toMs(*exposed - *click));
+        }
+        if (running && drawn && running2) {
+            results.add("ff-running", true, toMs(*running - *click));
+            results.add("ff-drawn", true, toMs(*drawn - *click));
+            results.add("ff-open-running", true, toMs(*running2 - *click2));
+        }
         child.waitForExit(10 * kSecond);
     };
     auto mpv = [&] {
@@ -80,11 +105,16 @@ void measureFirstFrame(Session &session, int rep) {
             return;
         }
         napMicroseconds(500'000);
-        std::optional<Ns> red, green, click2;
+        std::optional<Ns> red, green, click2, restart, restart2;
         Turn turn;
         turn.child = &player->process;
         turn.ipc = &player->ipc;
         turn.window = player->window;
+        turn.onMessage = [&](const MpvIpc::Message &message) {
+            if (eventName(message.json) == QLatin1String("playback-restart")) {
+                (click2 ? restart2 : restart) = message.at;
+            }
+        };
         turn.onColour = [&](Colour colour, Ns at) {
             if (!red && colour == Colour::Red) {
                 red = at;
@@ -114,6 +144,10 @@ void measureFirstFrame(Session &session, int rep) {
         } else {
             results.add("first-frame", false, toMs(*red - click));
             results.add("first-frame-open", false, toMs(*green - *click2));
+            if (restart && restart2) {
+                results.add("ff-running", false, toMs(*restart - click));
+                results.add("ff-open-running", false, toMs(*restart2 - *click2));
+            }
         }
         player->quit();
     };

@@ -1,9 +1,11 @@
 #include "Process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +17,8 @@ Process::~Process() {
     stop();
 }
 
-bool Process::start(const std::vector<std::string> &argv, const std::string &errorLog) {
+bool Process::start(const std::vector<std::string> &argv, const std::string &errorLog,
+                    const std::vector<std::string> &env) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         return false;
@@ -32,7 +35,22 @@ bool Process::start(const std::vector<std::string> &argv, const std::string &err
         args.push_back(const_cast<char *>(arg.c_str()));
     }
     args.push_back(nullptr);
-    const int result = posix_spawnp(&m_pid, args.front(), &actions, nullptr, args.data(), environ);
+    std::vector<char *> environment;
+    for (char **variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view entry(*variable);
+        const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string &set) {
+            return entry.substr(0, entry.find('=') + 1) == set.substr(0, set.find('=') + 1);
+        });
+        if (!replaced) {
+            environment.push_back(*variable);
+        }
+    }
+    for (const std::string &set : env) {
+        environment.push_back(const_cast<char *>(set.c_str()));
+    }
+    environment.push_back(nullptr);
+    const int result =
+        posix_spawnp(&m_pid, args.front(), &actions, nullptr, args.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (result != 0) {

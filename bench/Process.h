@@ -18,8 +18,10 @@ public:
     Process(const Process &) = delete;
     Process &operator=(const Process &) = delete;
 
-    // argv[0] is looked up in PATH. Returns false if it could not be started.
-    bool start(const std::vector<std::string> &argv, const std::string &errorLog);
+    // argv[0] is looked up in PATH; env holds "NAME=value" set on top of the driver's own.
+    // Returns false if it could not be started.
+    bool start(const std::vector<std::string> &argv, const std::string &errorLog,
+               const std::vector<std::string> &env = {});
 
     pid_t pid() const { return m_pid; }
     // The exit status once it has ended by itself (-1 if killed by a signal).

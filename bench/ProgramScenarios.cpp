@@ -5,17 +5,22 @@
 
 #include "app/Varnopi.h"
 #include "player/MediaComponent.h"
+#include "player/VideoView.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -24,6 +29,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace bench {
 namespace {
@@ -95,16 +101,56 @@ int idle() {
     return 0;
 }
 
+// Tells when a window is first exposed (mapped and shown by the window manager) after arm().
+class ExposeWatch : public QObject {
+public:
+    void arm() { m_armed = true; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (m_armed && event->type() == QEvent::Expose &&
+            static_cast<QWindow *>(watched)->isExposed()) {
+            m_armed = false;
+            say(Report::Exposed, {now()});
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_armed = false;
+};
+
 // Double-click on FIRST (the player window made by it), play it for a while, then double-click
 // on SECOND while FIRST plays (the player window already open).
 int firstFrame(const QString &first, const QString &second, int playMs) {
     Program program({first, second});
+    ExposeWatch exposed;
+    program.form1.player().winId(); // its native window, to watch
+    program.form1.player().windowHandle()->installEventFilter(&exposed);
+    exposed.arm();
     say(Report::Click, {now()});
     program.form1.List1_DblClick();
     program.sayPlayerWindow();
+    // Where the time goes, told beside what the driver sees: each report of running, and the
+    // first frame the view put on the screen (after the second click it may be the first
+    // file's own: only the first is told).
+    bool drawn = false;
+    for (QWindow *window : QGuiApplication::allWindows()) {
+        if (auto *view = qobject_cast<VideoView *>(window)) {
+            QObject::connect(view, &VideoView::frameDrawn, &program.form1, [&] {
+                if (!std::exchange(drawn, true)) {
+                    say(Report::Drawn, {now()});
+                }
+            });
+        }
+    }
     int running = 0;
     program.onState([&](std::int32_t, std::int32_t newState) {
-        if (newState != MediaComponent::Running || ++running != 1) {
+        if (newState != MediaComponent::Running) {
+            return;
+        }
+        say(Report::Running, {now(), ownCpuMicroseconds()});
+        if (++running != 1) {
             return;
         }
         QTimer::singleShot(playMs, &program.form1, [&] {
@@ -134,8 +180,9 @@ int playback(const QString &file) {
     return QApplication::exec();
 }
 
-// A continuous run from the first entry to the last.
-int run(const QStringList &files) {
+// A continuous run from the first entry to the last; the process stays LINGER_MS after its end,
+// for what is still on its way to the sound server.
+int run(const QStringList &files, int lingerMs) {
     Program program(files);
     say(Report::Click, {now()});
     program.form1.Command1_Click();
@@ -144,10 +191,37 @@ int run(const QStringList &files) {
         // Connected after the player window's own handler: the run's state is already updated.
         if (program.runEnded()) {
             say(Report::End, {now(), ownCpuMicroseconds(), ownPeakKiB()});
-            finish();
+            QTimer::singleShot(lingerMs, qApp, &finish);
         }
     });
     return QApplication::exec();
+}
+
+// From ACTION, run from the event loop as a user's input would be, to WINDOW painted as it now
+// is and the event loop free again.
+Ns untilPainted(QWidget &window, const std::function<void()> &action) {
+    QEventLoop loop;
+    Ns start = 0;
+    Ns answered = 0;
+    QTimer painted;
+    painted.setSingleShot(true);
+    QObject::connect(&painted, &QTimer::timeout, &loop, [&] {
+        answered = now();
+        loop.quit();
+    });
+    QTimer acted;
+    acted.setSingleShot(true);
+    QObject::connect(&acted, &QTimer::timeout, &loop, [&] {
+        window.repaint(); // painted and flushed
+        painted.start(0);
+    });
+    QTimer::singleShot(0, &loop, [&] {
+        start = now();
+        action();
+        acted.start(0);
+    });
+    loop.exec();
+    return answered - start;
 }
 
 // COUNT names dropped on the list as the desktop hands them over (text/uri-list), REPS times,
@@ -177,30 +251,69 @@ int drop(int count, int reps) {
         QDragMoveEvent move(at.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &move);
 
-        QEventLoop loop;
-        Ns start = 0;
-        Ns answered = 0;
-        QTimer painted;
-        painted.setSingleShot(true);
-        QObject::connect(&painted, &QTimer::timeout, &loop, [&] {
-            answered = now();
-            loop.quit();
-        });
-        QTimer dropped;
-        dropped.setSingleShot(true);
-        QObject::connect(&dropped, &QTimer::timeout, &loop, [&] {
-            form1->repaint(); // the list as it now is, painted and flushed
-            painted.start(0);
-        });
-        QTimer::singleShot(0, &loop, [&] {
+        const Ns took = untilPainted(*form1, [&] {
             QDropEvent event(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-            start = now();
             QCoreApplication::sendEvent(target, &event);
-            dropped.start(0);
         });
-        loop.exec();
-        say(Report::Drop, {answered - start, form1->List1->count()});
+        say(Report::Drop, {took, form1->List1->count()});
     }
+    return 0;
+}
+
+// Waits, with the event loop running, until DONE holds; false after TIMEOUT_MS.
+bool waitFor(const std::function<bool()> &done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// The names of LIST (one a line) listed in two drops: the first alone (which also has the
+// player window and its engine made), then the rest. Then, as a user would: a double-click on
+// the second entry, on the first, on the last, a run across the last twenty, and "リストクリア".
+int bigList(const QString &list) {
+    QFile file(list);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        say(Report::Error, {4});
+        return 1;
+    }
+    const QStringList names = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    Program program({});
+    Form1 &form1 = program.form1;
+    form1.List1_OLEDragDrop(names.mid(0, 1));
+    QTest::qWait(1500);
+    const std::int64_t one = residentKiB(getpid()).value_or(-1);
+    form1.List1_OLEDragDrop(names.mid(1));
+    QTest::qWait(1500);
+    say(Report::Listed, {form1.List1->count(), residentKiB(getpid()).value_or(-1) - one});
+
+    // One in the middle first, which shows the player window: the first and the last entry
+    // then both find it open, its last file played to the end.
+    const int count = form1.List1->count();
+    for (const int row : {1, 0, count - 1}) {
+        form1.List1->setCurrentRow(row);
+        say(Report::Click, {now()});
+        form1.List1_DblClick();
+        program.sayPlayerWindow();
+        if (!waitFor([&] { return form1.Label1->text() == ended; }, 20000)) {
+            say(Report::Error, {5});
+        }
+        QTest::qWait(500);
+    }
+    form1.List1->setCurrentRow(count - 20);
+    say(Report::Click, {now()});
+    form1.Command1_Click();
+    if (!waitFor([&] { return program.runEnded(); }, 90000)) {
+        say(Report::Error, {6});
+    }
+    say(Report::End, {now(), ownCpuMicroseconds(), ownPeakKiB()});
+    QTest::qWait(500);
+    const Ns took = untilPainted(form1, [&] { form1.Command2->click(); });
+    say(Report::Clear, {took, form1.List1->count()});
     return 0;
 }
 
@@ -228,7 +341,13 @@ int runProgramScenario(int argc, char *argv[]) {
         return playback(rest[0]);
     }
     if (name == QLatin1String("run") && !rest.isEmpty()) {
-        return run(rest);
+        return run(rest, 0);
+    }
+    if (name == QLatin1String("sound-run") && !rest.isEmpty()) {
+        return run(rest, 1500);
+    }
+    if (name == QLatin1String("big-list") && rest.size() == 1) {
+        return bigList(rest[0]);
     }
     if (name == QLatin1String("drop") && rest.size() == 2) {
         return drop(rest[0].toInt(), rest[1].toInt());

@@ -14,18 +14,21 @@ Session::Session(const Options &options_, const MediaSet &media_, XDisplay &x_, 
     , log(std::move(log_))
     , xServer(xServerPid()) {}
 
-bool Session::startScenario(Process &child, const std::vector<std::string> &args) {
+bool Session::startScenario(Process &child, const std::vector<std::string> &args,
+                            const std::vector<std::string> &env) {
     std::vector<std::string> argv{options.self, "--scenario"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return child.start(argv, log);
+    return child.start(argv, log, env);
 }
 
-std::unique_ptr<MpvPlayer> Session::startMpv(std::vector<std::string> extra, bool window) {
+std::unique_ptr<MpvPlayer> Session::startMpv(std::vector<std::string> extra, bool window,
+                                             std::vector<std::string> env) {
     MpvPlayer::Setup setup;
     setup.socket = media.folder() + "/mpv" + std::to_string(++m_mpvCount) + ".sock";
     setup.log = log;
     setup.extra = std::move(extra);
     setup.window = window;
+    setup.env = std::move(env);
     return MpvPlayer::start(setup, x, sampler);
 }
 

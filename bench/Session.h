@@ -25,10 +25,11 @@ struct Session {
             std::string log_);
 
     // The program's side: `varnopi_bench --scenario ARGS...`.
-    bool startScenario(Process &child, const std::vector<std::string> &args);
+    bool startScenario(Process &child, const std::vector<std::string> &args,
+                       const std::vector<std::string> &env = {});
     // The mpv side, with null sound and a window unless told otherwise.
     std::unique_ptr<MpvPlayer> startMpv(std::vector<std::string> extra = {"--ao=null"},
-                                        bool window = true);
+                                        bool window = true, std::vector<std::string> env = {});
 
     const Options &options;
     const MediaSet &media;

@@ -4,6 +4,7 @@
 #include "Results.h"
 #include "Stats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -11,7 +12,15 @@
 namespace bench {
 namespace {
 
-enum class Goal { None, RatioAtMost, ProgramBelow };
+enum class Goal {
+    None,
+    RatioAtMost,
+    ProgramBelow,
+    ProgramAtMost,
+    ProgramWithin,
+    // the program's median at most goalValue times its median of another row (noise allowed)
+    TimesRowAtMost,
+};
 
 struct Row {
     std::string key;
@@ -20,6 +29,7 @@ struct Row {
     std::string mpvLabel; // what the mpv side of the row is, when it is not the same action
     Goal goal = Goal::None;
     double goalValue = 0.0;
+    std::string other{}; // the row a TimesRowAtMost goal compares with
 };
 
 std::vector<Row> rows() {
@@ -29,6 +39,13 @@ std::vector<Row> rows() {
          "loadfile in idle window -> first frame"},
         {"first-frame-open", "double-click -> first frame (player window open)", "ms",
          "loadfile while playing -> first frame"},
+        {"ff-running", "  of which: double-click -> reported running", "ms",
+         "loadfile -> playback-restart event"},
+        {"ff-exposed", "  of which: double-click -> player window exposed", "ms",
+         "(mapped before the loadfile)"},
+        {"ff-drawn", "  of which: double-click -> first frame swapped", "ms", "(not seen)"},
+        {"ff-open-running", "  window open: double-click -> reported running", "ms",
+         "loadfile -> playback-restart event"},
         {"run-overhead", "run of 20 x 1 s: time beyond media, per entry", "ms",
          "same 20 files as a playlist", Goal::RatioAtMost, 1.0},
         {"run-first", "run: start -> first frame of the first entry", "ms", ""},
@@ -44,11 +61,33 @@ std::vector<Row> rows() {
         {"rss-720", "peak RSS playing 1280x720", "MiB", ""},
         {"cpu-720", "CPU s per s of playback, 1280x720", "s/s", "", Goal::RatioAtMost, 1.2},
         {"xcpu-720", "X server CPU s per s, same playback", "s/s", "(information)"},
+        {"big-memory", "32767 listed: memory beyond a list of one", "MiB",
+         "RSS after loadlist of them - before", Goal::ProgramAtMost, 8.0},
+        {"big-clear", "32767 listed: リストクリア -> list shown, free", "ms",
+         "playlist-clear -> answer", Goal::ProgramBelow, 50.0},
+        {"big-first", "32767 listed: double-click first -> frame (open)", "ms",
+         "playlist-play-index 0 -> first frame"},
+        {"big-last", "32767 listed: double-click last -> frame (open)", "ms",
+         "playlist-play-index 32766 -> first frame", Goal::TimesRowAtMost, 1.25, "big-first"},
+        {"big-run-overhead", "32767 listed: run of the last 20, beyond media/entry", "ms",
+         "playlist-play-index 32747, to the end", Goal::TimesRowAtMost, 1.25, "run-overhead"},
+        {"big-run-first", "32767 listed: run of the last 20, start -> frame", "ms", ""},
+        {"big-gap-median", "32767 listed: run of the last 20, gap median", "ms", ""},
+        {"big-gap-worst", "32767 listed: run of the last 20, gap worst", "ms", ""},
+        {"sound-worst", "sound run: silence at a join, worst", "ms", "its default (gapless weak)",
+         Goal::ProgramAtMost, 0.0},
+        {"sound-worst-gapless", "sound run: same, beside mpv gapless", "ms", "--gapless-audio=yes"},
+        {"sound-net", "sound run: sound heard - media length", "ms", "its default (gapless weak)",
+         Goal::ProgramWithin, 1.0},
+        {"sound-net-gapless", "sound run: same, beside mpv gapless", "ms", "--gapless-audio=yes"},
+        {"sound-dropouts", "sound run: silences inside a file (starved)", "count",
+         "its default (information: a loaded machine)"},
     };
 }
 
 // The goal's text and whether it was missed; goals of rows not measured are not counted.
-std::pair<std::string, bool> judge(const Row &row, const Samples &samples, double ratio) {
+std::pair<std::string, bool> judge(const Row &row, const Samples &samples, double ratio,
+                                   const Samples &other) {
     char text[64];
     switch (row.goal) {
     case Goal::None:
@@ -69,8 +108,42 @@ std::pair<std::string, bool> judge(const Row &row, const Samples &samples, doubl
         const bool met = median(samples.program) < row.goalValue;
         return {text + std::string(met ? "met" : "MISSED"), !met};
     }
+    case Goal::ProgramAtMost:
+    case Goal::ProgramWithin: {
+        const bool within = row.goal == Goal::ProgramWithin;
+        std::snprintf(text, sizeof text, "%s %.1f %s: ", within ? "within +-" : "<=", row.goalValue,
+                      row.unit.c_str());
+        if (samples.program.empty()) {
+            return {text + std::string("not measured"), false};
+        }
+        // Every sample, not the median: one bad join is one too many.
+        const bool met = std::all_of(samples.program.begin(), samples.program.end(), [&](double v) {
+            return (within ? std::fabs(v) : v) <= row.goalValue;
+        });
+        return {text + std::string(met ? "met" : "MISSED"), !met};
+    }
+    case Goal::TimesRowAtMost: {
+        std::snprintf(text, sizeof text, "<= %.2f x %s: ", row.goalValue, row.other.c_str());
+        if (samples.program.empty() || other.program.empty()) {
+            return {text + std::string("not measured"), false};
+        }
+        const bool met = median(samples.program) <= row.goalValue * median(other.program);
+        return {text + std::string(met ? "met" : "MISSED"), !met};
+    }
     }
     return {"", false};
+}
+
+// LABEL padded to WIDTH columns of a terminal, where a Japanese character takes two.
+std::string padded(const std::string &label, std::size_t width) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(label[i]);
+        if ((byte & 0xc0) != 0x80) {
+            columns += byte >= 0xe3 ? 2 : 1; // lead bytes from U+3000 on
+        }
+    }
+    return label + std::string(width > columns ? width - columns : 0, ' ');
 }
 
 void printSamples(const Results &results) {
@@ -97,6 +170,9 @@ int printTable(const Results &results, const Options &options, double elapsedSec
     std::printf("mpv: --no-config --idle=yes --force-window=immediate --vo=gpu --gpu-sw=yes "
                 "--ao=null\n     (no sound device here: the program's engine falls back to null "
                 "output too)\n");
+    std::printf("sound: a run over 1 s tones (48/44.1 kHz, stereo/mono) played to a private "
+                "pulseaudio null sink\n       (norewinds=1), its monitor recorded by parec; mpv "
+                "--ao=pulse --vo=null\n");
     std::printf(
         "first frames are read off the screen (each file marks its picture with a colour);\n"
         "the end of run entry k is its first frame plus its length (1 s, sound included)\n");
@@ -107,7 +183,8 @@ int printTable(const Results &results, const Options &options, double elapsedSec
     int missed = 0;
     for (const Row &row : table) {
         const Samples samples = results.samples(row.key);
-        const int decimals = row.unit == "s/s" ? 3 : 1;
+        // Sound is placed to the sample (0.02 ms).
+        const int decimals = row.unit == "s/s" ? 3 : row.key.rfind("sound", 0) == 0 ? 2 : 1;
         std::string ratio = "-";
         double ratioValue = NAN;
         if (!samples.program.empty() && !samples.mpv.empty() && median(samples.mpv) > 0.0) {
@@ -116,16 +193,16 @@ int printTable(const Results &results, const Options &options, double elapsedSec
             std::snprintf(text, sizeof text, "%.2f", ratioValue);
             ratio = text;
         }
-        const auto [goal, miss] = judge(row, samples, ratioValue);
+        const auto [goal, miss] = judge(row, samples, ratioValue, results.samples(row.other));
         missed += miss ? 1 : 0;
-        std::printf("%-52s %-5s %-24s %-24s %-6s %s\n", row.label.c_str(), row.unit.c_str(),
-                    summary(samples.program, decimals).c_str(),
+        std::printf("%s %-5s %-24s %-24s %-6s %s\n", padded(row.label, 52).c_str(),
+                    row.unit.c_str(), summary(samples.program, decimals).c_str(),
                     summary(samples.mpv, decimals).c_str(), ratio.c_str(), goal.c_str());
     }
     std::printf("\nmpv side where it is not the same action:\n");
     for (const Row &row : table) {
         if (!row.mpvLabel.empty()) {
-            std::printf("  %-50s mpv: %s\n", row.label.c_str(), row.mpvLabel.c_str());
+            std::printf("  %s mpv: %s\n", padded(row.label, 50).c_str(), row.mpvLabel.c_str());
         }
     }
     std::printf("\ngoals missed: %d; failed measurements: %d\n", missed, results.failures());

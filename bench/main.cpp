@@ -27,7 +27,7 @@ std::string ownPath() {
 
 int usage() {
     std::fprintf(stderr, "usage: varnopi_bench [--reps N] [--startup-reps N] [--raw] [--only "
-                         "startup|drop|idle|first-frame|run|playback]\n");
+                         "startup|drop|idle|first-frame|run|playback|sound|big-list]\n");
     return 2;
 }
 

@@ -53,6 +53,11 @@ constexpr std::array kOptions{
     // list (SDL above all) take a tenth of a second to fail, for every file, before the fallback
     // to null output.
     Option{"ao", "pipewire,pulse,alsa"},
+    // The sound output stays open from one file of a run to the next, in the first file's
+    // format, later files converted to it: a change of sample rate or channels between files
+    // would otherwise close and reopen it (probing the outputs above again) and leave up to
+    // 20 ms of silence at the join.
+    Option{"gapless-audio", "yes"},
     Option{"vo", "libmpv"},
 };
 

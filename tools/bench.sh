@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the benchmark needs, builds it and prints its table: the program beside the mpv
-# player on media it makes itself. Takes about five minutes on two cores.
+# player on media it makes itself. Takes about ten minutes on two cores.
 # Usage: tools/bench.sh [--reps N] [--startup-reps N] [--only GROUP] [--raw]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -11,8 +11,11 @@ run_pkgs=(build-essential cmake pkg-config qt6-base-dev libmpv-dev libxcb1-dev l
 # autolaunches one through it.
 test_pkgs=(xvfb xauth x11-utils xdotool openbox imagemagick ffmpeg desktop-file-utils appstream clang-format
   dpkg-dev dbus-daemon dbus-x11 at-spi2-core python3-pyatspi weston qt6-wayland playerctl libxss-dev)
-# The benchmark also reads X directly (libxcb1-dev); perf is for finding where time goes.
-bench_pkgs=(mpv xvfb xauth x11-utils openbox ffmpeg libxcb1-dev linux-perf)
+# A run heard through a private sound server (tst_sound).
+test_pkgs+=(pulseaudio pulseaudio-utils)
+# The benchmark also reads X directly (libxcb1-dev); perf is for finding where time goes; a
+# private sound server (pulseaudio, parec) records the joins between files of a run.
+bench_pkgs=(mpv xvfb xauth x11-utils openbox ffmpeg libxcb1-dev linux-perf pulseaudio pulseaudio-utils)
 
 case "$what" in
   run) pkgs=("${run_pkgs[@]}") ;;
