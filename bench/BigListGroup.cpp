@@ -130,10 +130,7 @@ void mpvSide(Session &session) {
     int ends = 0;
     Ns lastEnd = 0;
     std::optional<Ns> answered;
-    Turn turn;
-    turn.child = &player->process;
-    turn.ipc = &player->ipc;
-    turn.window = player->window;
+    Turn turn = player->turn();
     turn.onColour = [&](Colour colour, Ns at) { watch.feed(colour, at); };
     turn.onMessage = [&](const MpvIpc::Message &message) {
         if (eventName(message.json) == QLatin1String("end-file")) {

@@ -49,4 +49,12 @@ void MpvPlayer::quit() {
     }
 }
 
+Turn MpvPlayer::turn() {
+    Turn turn;
+    turn.child = &process;
+    turn.ipc = &ipc;
+    turn.window = window;
+    return turn;
+}
+
 } // namespace bench

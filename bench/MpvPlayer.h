@@ -2,6 +2,7 @@
 
 #include "MpvIpc.h"
 #include "Process.h"
+#include "Sampler.h"
 
 #include <xcb/xcb.h>
 
@@ -30,6 +31,8 @@ public:
     static std::unique_ptr<MpvPlayer> start(const Setup &setup, XDisplay &x, Sampler &sampler);
     // Asks it to quit, killing it if it does not.
     void quit();
+    // A sampling turn that reads its process, its IPC messages and, with a window, its pixels.
+    Turn turn();
 
     Process process;
     MpvIpc ipc;

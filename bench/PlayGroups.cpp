@@ -106,10 +106,7 @@ void measureFirstFrame(Session &session, int rep) {
         }
         napMicroseconds(500'000);
         std::optional<Ns> red, green, click2, restart, restart2;
-        Turn turn;
-        turn.child = &player->process;
-        turn.ipc = &player->ipc;
-        turn.window = player->window;
+        Turn turn = player->turn();
         turn.onMessage = [&](const MpvIpc::Message &message) {
             if (eventName(message.json) == QLatin1String("playback-restart")) {
                 (click2 ? restart2 : restart) = message.at;
@@ -216,10 +213,7 @@ void measureRun(Session &session, int rep) {
         FirstFrames frames = runFrames();
         int ends = 0;
         std::optional<Ns> end;
-        Turn turn;
-        turn.child = &player->process;
-        turn.ipc = &player->ipc;
-        turn.window = player->window;
+        Turn turn = player->turn();
         turn.onColour = [&](Colour colour, Ns at) { frames.feed(colour, at); };
         turn.onMessage = [&](const MpvIpc::Message &message) {
             if (eventName(message.json) == QLatin1String("end-file") && ++ends == entries) {
@@ -298,9 +292,7 @@ void measurePlayback(Session &session, int rep) {
         const pid_t pid = player->process.pid();
         std::optional<Span> running;
         bool ended = false;
-        Turn turn;
-        turn.child = &player->process;
-        turn.ipc = &player->ipc;
+        Turn turn = player->turn();
         turn.onMessage = [&](const MpvIpc::Message &message) {
             const QString event = eventName(message.json);
             if (event == QLatin1String("playback-restart") && !running) {

@@ -60,9 +60,7 @@ bool mpvPlays(Session &session, const std::vector<std::string> &env, bool gaples
         return false;
     }
     int ends = 0;
-    Turn turn;
-    turn.child = &player->process;
-    turn.ipc = &player->ipc;
+    Turn turn = player->turn();
     turn.onMessage = [&](const MpvIpc::Message &message) {
         ends += eventName(message.json) == QLatin1String("end-file") ? 1 : 0;
     };
