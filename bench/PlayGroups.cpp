@@ -9,6 +9,17 @@
 namespace bench {
 namespace {
 
+// The mpv side started with its idle window, given a moment to settle as the program's side is.
+std::unique_ptr<MpvPlayer> settledMpv(Session &session, Results &results) {
+    std::unique_ptr<MpvPlayer> player = session.startMpv();
+    if (!player) {
+        results.failed("mpv start");
+        return nullptr;
+    }
+    napMicroseconds(500'000);
+    return player;
+}
+
 // How long the first file plays before the second double-click.
 constexpr int kPlayMs = 4000;
 
@@ -99,12 +110,10 @@ void measureFirstFrame(Session &session, int rep) {
         child.waitForExit(10 * kSecond);
     };
     auto mpv = [&] {
-        const std::unique_ptr<MpvPlayer> player = session.startMpv();
+        const std::unique_ptr<MpvPlayer> player = settledMpv(session, results);
         if (!player) {
-            results.failed("mpv start");
             return;
         }
-        napMicroseconds(500'000);
         std::optional<Ns> red, green, click2, restart, restart2;
         Turn turn = player->turn();
         turn.onMessage = [&](const MpvIpc::Message &message) {
@@ -204,12 +213,10 @@ void measureRun(Session &session, int rep) {
         child.waitForExit(10 * kSecond);
     };
     auto mpv = [&] {
-        const std::unique_ptr<MpvPlayer> player = session.startMpv();
+        const std::unique_ptr<MpvPlayer> player = settledMpv(session, results);
         if (!player) {
-            results.failed("mpv start");
             return;
         }
-        napMicroseconds(500'000);
         FirstFrames frames = runFrames();
         int ends = 0;
         std::optional<Ns> end;
@@ -283,12 +290,10 @@ void measurePlayback(Session &session, int rep) {
         child.waitForExit(10 * kSecond);
     };
     auto mpv = [&] {
-        const std::unique_ptr<MpvPlayer> player = session.startMpv();
+        const std::unique_ptr<MpvPlayer> player = settledMpv(session, results);
         if (!player) {
-            results.failed("mpv start");
             return;
         }
-        napMicroseconds(500'000);
         const pid_t pid = player->process.pid();
         std::optional<Span> running;
         bool ended = false;
