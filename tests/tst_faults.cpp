@@ -6,13 +6,15 @@
 #include "player/MediaComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
+#include "support/DropSimulation.h"
+#include "support/RunState.h"
+#include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -29,13 +31,11 @@
 
 namespace {
 
+using testsupport::media;
+
 const QString playingSuffix = QStringLiteral("を再生中");
 const QString ended = QStringLiteral("再生終了");
 const QString unplayable = QStringLiteral("再生できません");
-
-QString media(const char *name) {
-    return QStringLiteral(VARNOPI_MEDIA_DIR "/") + QLatin1String(name);
-}
 
 // Makes a clip with ffmpeg; the arguments go between the inputs and the output file.
 bool makeClip(const QString &path, const QStringList &args) {
@@ -153,30 +153,11 @@ struct Program {
         return texts;
     }
 
-    // A drop from the desktop, delivered the way the toolkit delivers it.
-    void drop(const QList<QUrl> &urls) {
-        QMimeData data;
-        data.setUrls(urls);
-        QWidget *target = form1.List1->viewport();
-        const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &dropped);
-    }
-
+    void drop(const QList<QUrl> &urls) { testsupport::dropUrls(form1.List1->viewport(), urls); }
     void dropFiles(const QStringList &paths) {
-        QList<QUrl> urls;
-        for (const QString &path : paths) {
-            urls.append(QUrl::fromLocalFile(path));
-        }
-        drop(urls);
+        testsupport::dropFiles(form1.List1->viewport(), paths);
     }
-
-    bool runClosed() const {
-        return label() == ended && form1.Command2->isEnabled() &&
-               form1.Command1->text() == QStringLiteral("連続再生");
-    }
+    bool runClosed() const { return testsupport::runClosed(form1); }
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "player/MpvComponent.h"
 #include "player/PlayerCodes.h"
 #include "player/VolumeControl.h"
+#include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,9 +30,7 @@
 
 namespace {
 
-QString media(const QString &name) {
-    return QStringLiteral(VARNOPI_MEDIA_DIR "/") + name;
-}
+using testsupport::media;
 
 // A top-level window that, like the player window, fits itself to the component when it
 // leaves full screen: it notes the component's size at that moment.

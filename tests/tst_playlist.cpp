@@ -4,9 +4,10 @@
 #include "player/PlayerCodes.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
+#include "support/DropSimulation.h"
+#include "support/RunState.h"
 
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -35,21 +36,10 @@ struct Windows {
         return texts;
     }
 
-    // Delivers a drop on the list the way the toolkit does; returns the action acknowledged.
+    // The desktop offers to copy or move; returns the action acknowledged.
     Qt::DropAction drop(const QList<QUrl> &urls, Qt::DropAction proposed = Qt::CopyAction) {
-        QMimeData data;
-        data.setUrls(urls);
-        QWidget *target = form1.List1->viewport();
-        const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        enter.setDropAction(proposed);
-        QCoreApplication::sendEvent(target, &enter);
-        QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
-                           Qt::NoModifier);
-        dropped.setDropAction(proposed);
-        QCoreApplication::sendEvent(target, &dropped);
-        return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
+        return testsupport::dropUrls(form1.List1->viewport(), urls, Qt::CopyAction | Qt::MoveAction,
+                                     proposed);
     }
 
     void dropFiles(int count, const QString &stem = QStringLiteral("/media/clip")) {
@@ -88,9 +78,7 @@ struct Windows {
     }
 
     void verifyRunClosed() const {
-        QCOMPARE(form1.Label1->text(), QStringLiteral("再生終了"));
-        QVERIFY(form1.Command2->isEnabled());
-        QCOMPARE(form1.Command1->text(), QStringLiteral("連続再生"));
+        QVERIFY2(testsupport::runClosed(form1), qPrintable(testsupport::describeRun(form1)));
     }
 };
 
