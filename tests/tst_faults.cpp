@@ -7,6 +7,7 @@
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 #include "support/DropSimulation.h"
+#include "support/PlayerMessage.h"
 #include "support/RunState.h"
 #include "support/TestMedia.h"
 
@@ -35,7 +36,6 @@ using testsupport::media;
 
 const QString playingSuffix = QStringLiteral("を再生中");
 const QString ended = QStringLiteral("再生終了");
-const QString unplayable = QStringLiteral("再生できません");
 
 // Makes a clip with ffmpeg; the arguments go between the inputs and the output file.
 bool makeClip(const QString &path, const QStringList &args) {
@@ -138,12 +138,7 @@ struct Program {
     MediaComponent &component() { return form1.player().ActiveMovie1(); }
     QString label() const { return form1.Label1->text(); }
 
-    bool messageShowing() {
-        const auto labels = component().findChildren<QLabel *>();
-        return std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
-            return label->isVisible() && label->text().startsWith(unplayable);
-        });
-    }
+    bool messageShowing() { return testsupport::unplayableMessage(component()) != nullptr; }
 
     QStringList entries() const {
         QStringList texts;

@@ -1,7 +1,8 @@
 #include "support/ComponentRig.h"
 
+#include "support/PlayerMessage.h"
+
 #include <QEvent>
-#include <QLabel>
 
 namespace testsupport {
 
@@ -31,13 +32,7 @@ Rig::Rig(bool show) {
 }
 
 QLabel *Rig::message() const {
-    const auto labels = component->findChildren<QLabel *>();
-    for (QLabel *label : labels) {
-        if (label->isVisible() && label->text().startsWith(QStringLiteral("再生できません"))) {
-            return label;
-        }
-    }
-    return nullptr;
+    return unplayableMessage(*component);
 }
 
 } // namespace testsupport
