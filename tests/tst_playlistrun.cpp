@@ -3,7 +3,6 @@
 #include "support/FakeWindows.h"
 
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
