@@ -2,10 +2,10 @@
 // real engine: whatever the user does, the windows end up telling the truth ("再生終了",
 // "リストクリア" enabled, "連続再生") once nothing plays, and nothing plays unseen.
 #include "app/Varnopi.h"
-#include "player/ControlBar.h"
 #include "player/MediaComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
+#include "support/BarButtons.h"
 #include "support/DropSimulation.h"
 #include "support/RunState.h"
 #include "support/TestMedia.h"
@@ -29,6 +29,8 @@
 namespace {
 
 using testsupport::media;
+using testsupport::playPauseButton;
+using testsupport::stopButton;
 
 const QString ended = QStringLiteral("再生終了");
 const QString runCaption = QStringLiteral("連続再生");
@@ -131,22 +133,6 @@ void askWindowManagerToLeaveFullScreen(QWidget &window) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
-}
-
-// The player's own buttons: play/pause comes first, stop is named "停止".
-QToolButton *playPauseButton(MediaComponent &component) {
-    const auto *bar = component.findChild<ControlBar *>();
-    return bar != nullptr ? bar->findChild<QToolButton *>() : nullptr;
-}
-
-QToolButton *stopButton(MediaComponent &component) {
-    const auto buttons = component.findChildren<QToolButton *>();
-    for (QToolButton *button : buttons) {
-        if (button->toolTip() == stopCaption) {
-            return button;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "player/MpvComponent.h"
 #include "player/PlayerCodes.h"
 #include "player/VolumeControl.h"
+#include "support/BarButtons.h"
 #include "support/ComponentRig.h"
 #include "support/TestMedia.h"
 
@@ -111,7 +112,7 @@ void PlayerInputTest::keysAndClicksOverTheVideo() {
     QTRY_COMPARE(rig.keys, (QList<std::int16_t>{NavigationKey::Previous, NavigationKey::Same}));
 
     // The bar below the video takes its clicks: its first button pauses.
-    const auto *playPause = rig.component->findChild<ControlBar *>()->findChild<QToolButton *>();
+    const auto *playPause = testsupport::playPauseButton(*rig.component);
     QVERIFY(playPause != nullptr);
     QVERIFY(clickAt(playPause->mapToGlobal(playPause->rect().center())));
     QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1"), 5000);
