@@ -10,6 +10,8 @@
 #include "player/VolumeControl.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
+#include "support/RunState.h"
+#include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -34,9 +36,7 @@
 
 namespace {
 
-QString media(const char *name) {
-    return QStringLiteral(VARNOPI_MEDIA_DIR "/") + QLatin1String(name);
-}
+using testsupport::media;
 
 const QString playing = QStringLiteral("を再生中");
 const QString service = QStringLiteral("org.mpris.MediaPlayer2.varnopi");
@@ -311,9 +311,8 @@ void DesktopTest::stopDoesWhatStopDoes() {
     }
     QTRY_COMPARE_WITH_TIMEOUT(program.state(), MediaComponent::Running, 10000);
     QCOMPARE(playerctl({QStringLiteral("stop")}).code, 0);
-    QTRY_COMPARE(program.label(), QStringLiteral("再生終了"));
-    QCOMPARE(program.form1.Command1->text(), QStringLiteral("連続再生"));
-    QVERIFY(program.form1.Command2->isEnabled());
+    QTRY_VERIFY2(testsupport::runClosed(program.form1),
+                 qPrintable(testsupport::describeRun(program.form1)));
     QCOMPARE(program.form1.player().sequencer().storedRopCount(), 1);
     QCOMPARE(playerctl({QStringLiteral("status")}).out, QStringLiteral("Stopped"));
     QTest::qWait(300);

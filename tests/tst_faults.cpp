@@ -1,54 +1,41 @@
 // Whatever a user drops on the list or does with the windows, the real program keeps working:
 // odd names play as the file they name or are refused with a message while the run goes on,
-// nothing reaches the network or opens other files, long and random runs end as they should.
+// nothing reaches the network or opens other files, long runs end as they should (random use
+// is in tst_randomuse).
 // Needs the X server and ffmpeg (it makes its own tiny clips).
 #include "app/Varnopi.h"
 #include "player/MediaComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
+#include "support/MakeClip.h"
+#include "support/OpenWatch.h"
+#include "support/RecordedProgram.h"
+#include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QMimeData>
-#include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
 #include <malloc.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
 
+using Program = testsupport::RecordedProgram;
+using testsupport::makeClip;
+using testsupport::media;
+using testsupport::OpenWatch;
+
 const QString playingSuffix = QStringLiteral("を再生中");
 const QString ended = QStringLiteral("再生終了");
-const QString unplayable = QStringLiteral("再生できません");
-
-QString media(const char *name) {
-    return QStringLiteral(VARNOPI_MEDIA_DIR "/") + QLatin1String(name);
-}
-
-// Makes a clip with ffmpeg; the arguments go between the inputs and the output file.
-bool makeClip(const QString &path, const QStringList &args) {
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
-                             QStringLiteral("-loglevel"), QStringLiteral("error"),
-                             QStringLiteral("-y")} +
-                     args + QStringList{path});
-    return ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0;
-}
 
 // Resident memory once the allocator has handed back what it keeps free for reuse: what is
 // left is what the process holds.
@@ -62,123 +49,6 @@ qint64 residentBytes() {
     return fields.size() > 1 ? fields.at(1).toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
 }
 
-// Counts the files opened in one directory (not below it) while it lives.
-class OpenWatch {
-public:
-    explicit OpenWatch(const QString &dir)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (m_fd >= 0) {
-            m_watch = ::inotify_add_watch(m_fd, QFile::encodeName(dir).constData(), IN_OPEN);
-        }
-    }
-    ~OpenWatch() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    OpenWatch(const OpenWatch &) = delete;
-    OpenWatch &operator=(const OpenWatch &) = delete;
-
-    bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
-
-    // The names opened since the last call.
-    QStringList opened() {
-        QStringList names;
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-            if (got <= 0) {
-                return names;
-            }
-            for (ssize_t at = 0; at < got;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                names.append(event->len > 0 ? QFile::decodeName(event->name)
-                                            : QStringLiteral("(the directory)"));
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
-
-private:
-    int m_fd = -1;
-    int m_watch = -1;
-};
-
-// The whole program in this process, with what the user saw at each report.
-struct Program {
-    Form1 form1{varnopi::engineComponentFactory()};
-    QList<std::int32_t> states; // every reported new state
-    QStringList transitions;    // the last few reports, "old>new"
-    QStringList started;        // Label1 at each report of running
-    QList<bool> refusedAtStart; // the "cannot play" message showing at that report
-    QList<qint64> startTimes;   // ms since the program was made
-    qint64 lastReport = 0;
-    QElapsedTimer clock;
-
-    Program() {
-        clock.start();
-        form1.show();
-        QObject::connect(
-            &component(), &MediaComponent::StateChange, &form1,
-            [this](std::int32_t oldState, std::int32_t newState) {
-                states.append(newState);
-                transitions.append(QStringLiteral("%1>%2").arg(oldState).arg(newState));
-                if (transitions.size() > 8) {
-                    transitions.removeFirst();
-                }
-                lastReport = clock.elapsed();
-                if (newState == MediaComponent::Running && oldState != MediaComponent::Paused) {
-                    started.append(form1.Label1->text());
-                    refusedAtStart.append(messageShowing());
-                    startTimes.append(lastReport);
-                }
-            });
-    }
-
-    MediaComponent &component() { return form1.player().ActiveMovie1(); }
-    QString label() const { return form1.Label1->text(); }
-
-    bool messageShowing() {
-        const auto labels = component().findChildren<QLabel *>();
-        return std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
-            return label->isVisible() && label->text().startsWith(unplayable);
-        });
-    }
-
-    QStringList entries() const {
-        QStringList texts;
-        for (int row = 0; row < form1.List1->count(); ++row) {
-            texts.append(form1.List1->item(row)->text());
-        }
-        return texts;
-    }
-
-    // A drop from the desktop, delivered the way the toolkit delivers it.
-    void drop(const QList<QUrl> &urls) {
-        QMimeData data;
-        data.setUrls(urls);
-        QWidget *target = form1.List1->viewport();
-        const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &dropped);
-    }
-
-    void dropFiles(const QStringList &paths) {
-        QList<QUrl> urls;
-        for (const QString &path : paths) {
-            urls.append(QUrl::fromLocalFile(path));
-        }
-        drop(urls);
-    }
-
-    bool runClosed() const {
-        return label() == ended && form1.Command2->isEnabled() &&
-               form1.Command1->text() == QStringLiteral("連続再生");
-    }
-};
-
 } // namespace
 
 class FaultTest : public QObject {
@@ -189,7 +59,6 @@ private Q_SLOTS:
     void droppedNames();
     void audioFormatsInOneRun();
     void longRunHalfUnplayable();
-    void randomUse();
 
 private:
     QString tempPath(const QString &name) const { return m_temp.filePath(name); }
@@ -202,8 +71,7 @@ private:
 void FaultTest::initTestCase() {
     QVERIFY(m_temp.isValid());
     m_tiny = tempPath(QStringLiteral("tiny.mp4"));
-    QVERIFY(makeClip(m_tiny, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=50:duration=0.04",
-                              "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
+    QVERIFY(testsupport::makeTinyClip(m_tiny));
     m_short = tempPath(QStringLiteral("short.mp4"));
     QVERIFY(makeClip(m_short, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.4",
                                "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"}));
@@ -424,155 +292,6 @@ void FaultTest::longRunHalfUnplayable() {
     QVERIFY2(std::min(firstKiB, secondKiB) < 5 * 1024,
              qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(firstKiB).arg(secondKiB)));
 #endif
-}
-
-// A thousand clicks, double-clicks, drops, keys and button presses at random moments.
-void FaultTest::randomUse() {
-    const quint32 seed = qEnvironmentVariableIsSet("VARNOPI_SEED")
-                             ? qEnvironmentVariableIntValue("VARNOPI_SEED")
-                             : 20261213u;
-    QRandomGenerator random(seed);
-    const QString context = QStringLiteral("seed %1 (VARNOPI_SEED)").arg(seed);
-
-    QTemporaryDir dir(tempPath(QStringLiteral("random-XXXXXX")));
-    QVERIFY(dir.isValid());
-    QStringList pool;
-    for (int i = 0; i < 6; ++i) {
-        const QString clip = dir.filePath(QStringLiteral("clip%1.mp4").arg(i));
-        QVERIFY(QFile::link(m_tiny, clip));
-        pool.append(clip);
-    }
-    pool << media("video-silent.mp4") << media("audio-44100.mp3") << media("text.txt")
-         << dir.filePath(QStringLiteral("missing.mp4"));
-
-    Program program;
-    Form1 &form1 = program.form1;
-    program.dropFiles(pool);
-    form1.List1->setCurrentRow(0);
-    QVERIFY(QTest::qWaitForWindowExposed(&form1));
-
-    QStringList done; // the last actions, for the failure message
-    auto entryPoint = [&](int row) {
-        const QListWidgetItem *item = form1.List1->item(row);
-        return item != nullptr ? form1.List1->visualItemRect(item).center()
-                               : QPoint(10, form1.List1->viewport()->height() - 5);
-    };
-    const QList<char> keys{'1', '2', '3', 'a', ' ', '0', '\r'};
-
-    for (int step = 0; step < 1000; ++step) {
-        const int count = form1.List1->count();
-        const int row = static_cast<int>(random.bounded(count + 1)); // count: empty space
-        QString action;
-        switch (random.bounded(10)) {
-        case 0:
-        case 1:
-            action = QStringLiteral("click %1").arg(row);
-            QTest::mouseClick(form1.List1->viewport(), Qt::LeftButton, {}, entryPoint(row));
-            break;
-        case 2:
-            action = QStringLiteral("double-click %1").arg(row);
-            QTest::mouseDClick(form1.List1->viewport(), Qt::LeftButton, {}, entryPoint(row));
-            break;
-        case 3:
-            if (count < 60) {
-                action = QStringLiteral("drop");
-                program.dropFiles(
-                    {pool.at(random.bounded(pool.size())), pool.at(random.bounded(pool.size()))});
-            }
-            break;
-        case 4:
-        case 5: {
-            const char key = keys.at(random.bounded(keys.size()));
-            action = QStringLiteral("key %1").arg(int(key));
-            QTest::keyClick(&program.component(), key);
-            break;
-        }
-        case 6: {
-            QPushButton *buttons[]{form1.Command1, form1.Command2, form1.Command3};
-            QPushButton *button = buttons[random.bounded(3)];
-            action = button->objectName();
-            QTest::mouseClick(button, Qt::LeftButton);
-            break;
-        }
-        case 7: {
-            const auto bar = program.component().findChildren<QToolButton *>();
-            if (!bar.isEmpty() && program.component().isVisible()) {
-                QToolButton *button = bar.at(random.bounded(bar.size()));
-                action = QStringLiteral("bar %1").arg(button->toolTip());
-                QTest::mouseClick(button, Qt::LeftButton);
-            }
-            break;
-        }
-        case 8:
-            if (random.bounded(8) == 0) {
-                action = QStringLiteral("close player");
-                form1.player().close();
-            }
-            break;
-        default:
-            break; // just wait
-        }
-        if (!action.isEmpty()) {
-            done.append(action);
-            if (done.size() > 12) {
-                done.removeFirst();
-            }
-        }
-        QTest::qWait(static_cast<int>(random.bounded(25)));
-
-        const int selected = form1.List1->currentRow();
-        QVERIFY2(selected >= -1 && selected < form1.List1->count(),
-                 qPrintable(QStringLiteral("%1, step %2: selection %3 of %4 after %5")
-                                .arg(context)
-                                .arg(step)
-                                .arg(selected)
-                                .arg(form1.List1->count())
-                                .arg(done.join(QStringLiteral(", ")))));
-    }
-
-    // Hands off until the program is quiet: nothing may run on for ever.
-    const auto settle = [&program] {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 60000 && program.clock.elapsed() - program.lastReport < 2000) {
-            QTest::qWait(100);
-        }
-    };
-    const auto state = [&] {
-        return QStringLiteral("%1: reports %2, label \"%3\", Command1 \"%4\", Command2 %5; "
-                              "after %6")
-            .arg(context, program.transitions.join(QLatin1Char(' ')), program.label(),
-                 form1.Command1->text(),
-                 form1.Command2->isEnabled() ? QStringLiteral("enabled")
-                                             : QStringLiteral("disabled"),
-                 done.join(QStringLiteral(", ")));
-    };
-    settle();
-    QVERIFY2(program.states.value(program.states.size() - 1) != MediaComponent::Running,
-             qPrintable(state()));
-
-    // Then one more playback, as a user would start it: once it and whatever run it belongs to
-    // have ended, the run is closed, whatever came before.
-    int playable = -1;
-    for (int row = 0; row < form1.List1->count() && playable < 0; ++row) {
-        if (form1.List1->item(row)->text().endsWith(QStringLiteral("clip0.mp4"))) {
-            playable = row;
-        }
-    }
-    if (playable < 0) {
-        program.dropFiles({pool.at(0)});
-        playable = form1.List1->count() - 1;
-    }
-    form1.player().show();
-    form1.List1->scrollToItem(form1.List1->item(playable));
-    const qsizetype reportsBefore = program.states.size();
-    QTest::mouseDClick(form1.List1->viewport(), Qt::LeftButton, {}, entryPoint(playable));
-    done.append(QStringLiteral("(final) double-click %1").arg(playable));
-    QTRY_VERIFY2_WITH_TIMEOUT(program.states.indexOf(MediaComponent::Running, reportsBefore) >= 0,
-                              qPrintable(state()), 10000);
-    settle();
-    QVERIFY2(program.states.last() == MediaComponent::Stopped && program.runClosed(),
-             qPrintable(state()));
 }
 
 int main(int argc, char *argv[]) {

@@ -5,6 +5,9 @@
 #include "player/MpvComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
+#include "support/Pixels.h"
+#include "support/TestMedia.h"
+#include "support/XcbReply.h"
 
 #include <QApplication>
 #include <QImage>
@@ -13,23 +16,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cstdlib>
-#include <memory>
-
 #include <xcb/xcb.h>
 
 namespace {
 
 constexpr int kScale = 2;
 
-QString media(const char *name) {
-    return QStringLiteral(VARNOPI_MEDIA_DIR "/") + QLatin1String(name);
-}
+using testsupport::media;
 
-struct FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+using testsupport::XcbReply;
 
 // A window's client area as the X server has it, in device pixels on the root window: what
 // the toolkit believes about its own geometry is not evidence.
@@ -53,14 +48,6 @@ QRect deviceGeometry(const QWidget &window) {
     return {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
 }
 
-bool near(QRgb pixel, const QColor &color) {
-    // YUV 4:2:0 and back, and the scaler's rounding, move each channel a little.
-    constexpr int tolerance = 48;
-    return qAbs(qRed(pixel) - color.red()) <= tolerance &&
-           qAbs(qGreen(pixel) - color.green()) <= tolerance &&
-           qAbs(qBlue(pixel) - color.blue()) <= tolerance;
-}
-
 struct Probe {
     const char *where;
     QPoint at; // in device pixels on the screen
@@ -73,7 +60,7 @@ QStringList misses(const QList<Probe> &probes) {
     QStringList wrong;
     for (const Probe &probe : probes) {
         const QRgb pixel = shot.valid(probe.at) ? shot.pixel(probe.at) : 0;
-        if (!shot.valid(probe.at) || !near(pixel, probe.expected)) {
+        if (!shot.valid(probe.at) || !testsupport::nearColor(pixel, probe.expected)) {
             wrong.append(QStringLiteral("%1 at %2,%3: %4, not %5")
                              .arg(QLatin1String(probe.where))
                              .arg(probe.at.x())

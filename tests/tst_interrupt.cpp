@@ -2,15 +2,18 @@
 // real engine: whatever the user does, the windows end up telling the truth ("再生終了",
 // "リストクリア" enabled, "連続再生") once nothing plays, and nothing plays unseen.
 #include "app/Varnopi.h"
-#include "player/ControlBar.h"
 #include "player/MediaComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
+#include "support/BarButtons.h"
+#include "support/DropSimulation.h"
+#include "support/RunState.h"
+#include "support/TestMedia.h"
+#include "support/XcbReply.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -25,9 +28,9 @@
 
 namespace {
 
-QString media(const char *name) {
-    return QStringLiteral(VARNOPI_MEDIA_DIR "/") + QLatin1String(name);
-}
+using testsupport::media;
+using testsupport::playPauseButton;
+using testsupport::stopButton;
 
 const QString ended = QStringLiteral("再生終了");
 const QString runCaption = QStringLiteral("連続再生");
@@ -62,33 +65,14 @@ struct Program {
     Form2 &player() { return form1.player(); }
     QString label() const { return form1.Label1->text(); }
     bool playing() const { return !states.isEmpty() && states.last() != MediaComponent::Stopped; }
-    bool runClosed() const {
-        return label() == ended && form1.Command2->isEnabled() &&
-               form1.Command1->text() == runCaption;
-    }
+    bool runClosed() const { return testsupport::runClosed(form1); }
     QString state() const {
-        return QStringLiteral("label \"%1\", Command1 \"%2\", Command2 %3, states %4")
-            .arg(label(), form1.Command1->text(),
-                 form1.Command2->isEnabled() ? QStringLiteral("enabled")
-                                             : QStringLiteral("disabled"))
+        return QStringLiteral("%1, states %2")
+            .arg(testsupport::describeRun(form1))
             .arg(states.size() > 0 ? states.last() : -1);
     }
 
-    // A drop from the desktop, delivered the way the toolkit delivers it.
-    void drop(const QStringList &paths) {
-        QList<QUrl> urls;
-        for (const QString &path : paths) {
-            urls.append(QUrl::fromLocalFile(path));
-        }
-        QMimeData data;
-        data.setUrls(urls);
-        QWidget *target = form1.List1->viewport();
-        const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &dropped);
-    }
+    void drop(const QStringList &paths) { testsupport::dropFiles(form1.List1->viewport(), paths); }
 
     void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
     void doubleClick(int row, Qt::MouseButton button = Qt::LeftButton) {
@@ -130,13 +114,11 @@ void askWindowManagerToLeaveFullScreen(QWidget &window) {
     QVERIFY(x11 != nullptr && x11->connection() != nullptr);
     xcb_connection_t *connection = x11->connection();
     const auto atom = [connection](const char *name) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        const testsupport::XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             connection,
             xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return value;
+            nullptr));
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     };
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -151,22 +133,6 @@ void askWindowManagerToLeaveFullScreen(QWidget &window) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
-}
-
-// The player's own buttons: play/pause comes first, stop is named "停止".
-QToolButton *playPauseButton(MediaComponent &component) {
-    const auto *bar = component.findChild<ControlBar *>();
-    return bar != nullptr ? bar->findChild<QToolButton *>() : nullptr;
-}
-
-QToolButton *stopButton(MediaComponent &component) {
-    const auto buttons = component.findChildren<QToolButton *>();
-    for (QToolButton *button : buttons) {
-        if (button->toolTip() == stopCaption) {
-            return button;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "app/Varnopi.h"
 #include "player/MpvComponent.h"
+#include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -64,9 +65,7 @@ private:
     QtMessageHandler m_previous;
 };
 
-QString media(const char *name) {
-    return QStringLiteral(VARNOPI_MEDIA_DIR "/") + QString::fromUtf8(name);
-}
+using testsupport::media;
 
 // Puts the file and waits for the report of its end (or of its start, when asked).
 void play(MpvComponent &component, const QString &path, std::int32_t until) {

@@ -7,6 +7,7 @@
 #include "player/PlayerCodes.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
+#include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -15,9 +16,7 @@
 
 namespace {
 
-QString media(const QString &name) {
-    return QStringLiteral(VARNOPI_MEDIA_DIR "/") + name;
-}
+using testsupport::media;
 
 QRect available() {
     return QGuiApplication::primaryScreen()->availableGeometry();

@@ -1,14 +1,9 @@
-// The two windows together, with a media component that plays nothing.
-#include "fakes/FakeMediaComponent.h"
-#include "player/Form2.h"
-#include "player/PlayerCodes.h"
-#include "playlist/Form1.h"
-#include "playlist/PlaylistBox.h"
+// The two windows together, with a media component that plays nothing: the list, what a drop
+// adds, single playbacks and the player window (continuous play is in tst_playlistrun).
+#include "support/FakeWindows.h"
 
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -16,83 +11,9 @@
 
 namespace {
 
+using Windows = testsupport::FakeWindows;
+
 const QString running = QStringLiteral("を再生中");
-
-struct Windows {
-    FakeMediaComponent *fake = nullptr;
-    Form1 form1{[this](QWidget *parent) {
-        fake = new FakeMediaComponent(parent);
-        return fake;
-    }};
-
-    Windows() { form1.show(); }
-
-    QStringList entries() const {
-        QStringList texts;
-        for (int row = 0; row < form1.List1->count(); ++row) {
-            texts.append(form1.List1->item(row)->text());
-        }
-        return texts;
-    }
-
-    // Delivers a drop on the list the way the toolkit does; returns the action acknowledged.
-    Qt::DropAction drop(const QList<QUrl> &urls, Qt::DropAction proposed = Qt::CopyAction) {
-        QMimeData data;
-        data.setUrls(urls);
-        QWidget *target = form1.List1->viewport();
-        const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        enter.setDropAction(proposed);
-        QCoreApplication::sendEvent(target, &enter);
-        QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
-                           Qt::NoModifier);
-        dropped.setDropAction(proposed);
-        QCoreApplication::sendEvent(target, &dropped);
-        return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
-    }
-
-    void dropFiles(int count, const QString &stem = QStringLiteral("/media/clip")) {
-        QList<QUrl> urls;
-        for (int i = 0; i < count; ++i) {
-            urls.append(QUrl::fromLocalFile(QStringLiteral("%1%2.mp4").arg(stem).arg(i)));
-        }
-        drop(urls);
-    }
-
-    QString path(int row) const { return QStringLiteral("/media/clip%1.mp4").arg(row); }
-
-    void select(int row) { form1.List1->setCurrentRow(row); }
-
-    // "連続再生" over `entries` files from `from`, with the fake reporting each start.
-    void startRun(int entries, int from) {
-        dropFiles(entries);
-        select(from);
-        form1.player(); // made now so that it reports from the first play
-        fake->reportsStart = true;
-        form1.Command1_Click();
-    }
-
-    // The current entry plays to its end; the next one, if any, reports its start.
-    void finishCurrent() {
-        fake->report(PlayerState::Running, PlayerState::Stopped);
-        QCoreApplication::processEvents();
-    }
-
-    bool runOpen() const { return form1.Command1->text() == QStringLiteral("停止"); }
-
-    void finishRun() {
-        for (int guard = 0; runOpen() && guard < 100; ++guard) {
-            finishCurrent();
-        }
-    }
-
-    void verifyRunClosed() const {
-        QCOMPARE(form1.Label1->text(), QStringLiteral("再生終了"));
-        QVERIFY(form1.Command2->isEnabled());
-        QCOMPARE(form1.Command1->text(), QStringLiteral("連続再生"));
-    }
-};
 
 QList<QUrl> urls(std::initializer_list<const char *> texts) {
     QList<QUrl> list;
@@ -119,18 +40,6 @@ private Q_SLOTS:
     void doubleClickOnAnEmptyListPlaysNothing();
     void playerWindowFitsOnEveryReport();
     void closeBoxEndsTheRun();
-
-    void continuousRun_data();
-    void continuousRun();
-    void dropsDuringARunDoNotLengthenIt();
-    void clickDuringARunMovesWhereItGoesOn();
-    void stopDuringARunClosesIt();
-    void stopWhileNotRunningClosesTheRun();
-    void runNeedsASelection();
-    void keysNavigateThroughTheWindows();
-    void advanceRefusedWhileKeysDisarmed();
-    void upcomingFollowsTheRun();
-    void fullScreenToggle();
 };
 
 void PlaylistTest::startsEmpty() {
@@ -324,200 +233,6 @@ void PlaylistTest::closeBoxEndsTheRun() {
 
     w.form1.Saisei();
     QVERIFY(player.isVisible());
-}
-
-void PlaylistTest::continuousRun_data() {
-    QTest::addColumn<int>("entries");
-    QTest::addColumn<int>("start");
-    QTest::newRow("from the top") << 3 << 0;
-    QTest::newRow("from the middle") << 5 << 2;
-    QTest::newRow("from the last entry") << 4 << 3;
-}
-
-void PlaylistTest::continuousRun() {
-    QFETCH(int, entries);
-    QFETCH(int, start);
-
-    Windows w;
-    w.dropFiles(entries);
-    w.select(start);
-    w.form1.player().ActiveMovie1();
-    w.fake->reportsStart = true;
-    QTest::mouseClick(w.form1.Command1, Qt::LeftButton);
-    QCOMPARE(w.form1.Command1->text(), QStringLiteral("停止"));
-    QCOMPARE(w.form1.player().sequencer().storedRopCount(), entries);
-    QVERIFY(!w.form1.Command2->isEnabled());
-    QCoreApplication::processEvents();
-
-    w.finishRun();
-    QStringList expected;
-    for (int row = start; row < entries; ++row) {
-        expected.append(w.path(row));
-    }
-    QCOMPARE(w.fake->played, expected);
-    w.verifyRunClosed();
-    QCOMPARE(w.form1.player().sequencer().storedRopCount(), 1);
-}
-
-void PlaylistTest::dropsDuringARunDoNotLengthenIt() {
-    Windows w;
-    w.startRun(2, 0);
-    QCoreApplication::processEvents();
-    w.dropFiles(2, QStringLiteral("/late/"));
-    w.finishRun();
-    QCOMPARE(w.fake->played, (QStringList{w.path(0), w.path(1)}));
-    w.verifyRunClosed();
-
-    w.fake->type(NavigationKey::Next); // the keys still reach the added entries
-    QCoreApplication::processEvents();
-    QCOMPARE(w.fake->played.last(), QStringLiteral("/late/0.mp4"));
-    w.finishCurrent(); // and that playback ends on its own
-    QCOMPARE(w.fake->played.size(), 3);
-    QCOMPARE(w.form1.Label1->text(), QStringLiteral("再生終了"));
-}
-
-void PlaylistTest::clickDuringARunMovesWhereItGoesOn() {
-    Windows w;
-    w.startRun(5, 0);
-    QCoreApplication::processEvents();
-    w.select(2); // moves the selection, plays nothing
-    QCOMPARE(w.fake->played.size(), 1);
-    w.finishCurrent();
-    QCOMPARE(w.fake->played.last(), w.path(3));
-    w.select(4); // the last entry of the run: its end closes it
-    w.finishCurrent();
-    QCOMPARE(w.fake->played.size(), 2);
-    w.verifyRunClosed();
-}
-
-void PlaylistTest::stopDuringARunClosesIt() {
-    Windows w;
-    w.startRun(4, 0);
-    QCoreApplication::processEvents();
-    w.form1.Command1_Click();
-    QCOMPARE(w.form1.Command1->text(), QStringLiteral("連続再生"));
-    QCOMPARE(w.form1.player().sequencer().storedRopCount(), 1);
-    QCOMPARE(w.fake->calls.last(), QStringLiteral("stop"));
-    w.finishCurrent(); // the stop's 2 -> 0
-    QCOMPARE(w.fake->played.size(), 1);
-    w.verifyRunClosed();
-}
-
-void PlaylistTest::stopWhileNotRunningClosesTheRun() {
-    Windows w;
-    w.dropFiles(3);
-    w.select(0);
-    w.form1.Command1_Click(); // the fake never reports running
-    w.form1.Command1_Click();
-    QCOMPARE(w.fake->calls.last(), QStringLiteral("stop"));
-    w.verifyRunClosed(); // no report of an end will come to close it
-}
-
-void PlaylistTest::runNeedsASelection() {
-    Windows w;
-    for (const char *caption : {"連続再生", "停止"}) {
-        w.form1.Command1->setText(QString::fromUtf8(caption));
-        w.form1.Label1->clear();
-        w.form1.Command1_Click();
-        QCOMPARE(w.form1.Label1->text(), QStringLiteral("選択してください"));
-        QCOMPARE(w.form1.Command1->text(), QString::fromUtf8(caption));
-        QVERIFY(!w.form1.hasPlayer()); // nothing stored, nothing stopped, nothing played
-    }
-    w.dropFiles(1);
-    w.select(0);
-    w.form1.Command1->setText(QStringLiteral("連続再生 "));
-    w.form1.Command1_Click(); // captions compare exactly: this one does nothing
-    QVERIFY(!w.form1.hasPlayer());
-}
-
-void PlaylistTest::keysNavigateThroughTheWindows() {
-    Windows w;
-    w.dropFiles(3);
-    w.select(0);
-    w.form1.Saisei();
-    w.fake->type(NavigationKey::Next); // before the first report of running
-    QCOMPARE(w.fake->played.size(), 1);
-
-    w.fake->report(PlayerState::Stopped, PlayerState::Running);
-    w.fake->type(NavigationKey::Next);
-    w.fake->type(NavigationKey::Next); // before entry 1 reports running: ignored
-    QCOMPARE(w.fake->played, (QStringList{w.path(0), w.path(1)}));
-    QCOMPARE(w.form1.Label1->text(), w.path(1) + running);
-
-    w.fake->report(PlayerState::Running, PlayerState::Running);
-    w.fake->type(52); // not a navigation key: the keys stay armed
-    w.fake->type(NavigationKey::Previous);
-    QCOMPARE(w.fake->played.last(), w.path(0));
-    w.fake->report(PlayerState::Running, PlayerState::Running);
-    w.fake->type(NavigationKey::Same);
-    QCOMPARE(w.fake->played, (QStringList{w.path(0), w.path(1), w.path(0), w.path(0)}));
-    QCOMPARE(w.form1.List1->currentRow(), 0);
-}
-
-void PlaylistTest::advanceRefusedWhileKeysDisarmed() {
-    Windows w;
-    w.dropFiles(3);
-    w.select(0);
-    w.form1.Command1_Click();
-    w.fake->report(PlayerState::Stopped, PlayerState::Running);
-    w.fake->type(NavigationKey::Next); // plays entry 1 and disarms
-    w.fake->report(PlayerState::Running, PlayerState::Stopped);
-    QCOMPARE(w.fake->played, (QStringList{w.path(0), w.path(1)}));
-    QVERIFY(w.runOpen());
-}
-
-void PlaylistTest::upcomingFollowsTheRun() {
-    Windows w;
-    w.startRun(6, 1);
-    QCOMPARE(w.fake->upcoming, QString()); // nothing runs yet: the keys are not armed
-    QCoreApplication::processEvents();
-    QCOMPARE(w.fake->upcoming, w.path(2));
-
-    w.finishCurrent();
-    QCOMPARE(w.fake->played.last(), w.path(2));
-    QCOMPARE(w.fake->upcoming, w.path(3));
-
-    w.select(0); // the run goes on from where the user moves the selection
-    QCOMPARE(w.fake->upcoming, w.path(1));
-    w.fake->type(NavigationKey::Next); // and from where a key goes
-    QCoreApplication::processEvents();
-    QCOMPARE(w.fake->played.last(), w.path(1));
-    QCOMPARE(w.fake->upcoming, w.path(2));
-
-    w.select(5); // the last entry: its end closes the run
-    QCOMPARE(w.fake->upcoming, QString());
-    w.select(4);
-    QCOMPARE(w.fake->upcoming, w.path(5));
-    // Entries gone: nothing after the selection.
-    const std::unique_ptr<QListWidgetItem> removed(w.form1.List1->takeItem(5));
-    QCOMPARE(w.fake->upcoming, QString());
-    w.dropFiles(1, QStringLiteral("/late/")); // back within the run's length
-    QCOMPARE(w.fake->upcoming, QStringLiteral("/late/0.mp4"));
-
-    w.form1.Command1_Click(); // 停止
-    QCOMPARE(w.fake->upcoming, QString());
-    QCOMPARE(w.fake->calls.last(), QStringLiteral("stop"));
-    w.finishCurrent();
-    w.verifyRunClosed();
-
-    w.select(0); // a single playback has nothing after it
-    w.form1.Saisei();
-    QCoreApplication::processEvents();
-    QCOMPARE(w.fake->played.last(), w.path(0));
-    QCOMPARE(w.fake->upcoming, QString());
-}
-
-void PlaylistTest::fullScreenToggle() {
-    Windows w;
-    QTest::mouseClick(w.form1.Command3, Qt::LeftButton);
-    QVERIFY(w.form1.hasPlayer());
-    QVERIFY(!w.form1.player().isVisible()); // made, not shown
-    QCOMPARE(w.form1.Command3->text(), QStringLiteral("デフォルトサイズ"));
-    QCOMPARE(w.fake->calls, (QStringList{"fullscreen:1", "pause", "run"}));
-
-    QTest::mouseClick(w.form1.Command3, Qt::LeftButton);
-    QCOMPARE(w.form1.Command3->text(), QStringLiteral("フルスクリーン"));
-    QCOMPARE(w.fake->calls, (QStringList{"fullscreen:1", "pause", "run", "fullscreen:0"}));
 }
 
 QTEST_MAIN(PlaylistTest)

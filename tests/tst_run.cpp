@@ -3,6 +3,8 @@
 #include "player/MediaComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
+#include "support/RunState.h"
+#include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,9 +20,7 @@
 
 namespace {
 
-QString media(const char *name) {
-    return QStringLiteral(VARNOPI_MEDIA_DIR "/") + QLatin1String(name);
-}
+using testsupport::media;
 
 const QString ended = QStringLiteral("再生終了");
 const QString playing = QStringLiteral("を再生中");
@@ -86,8 +86,8 @@ void RunTest::runPlaysToTheEndPastAnUnplayableEntry() {
         expected.append(entry + playing);
     }
     QCOMPARE(program.started, expected);
-    QVERIFY(program.form1.Command2->isEnabled());
-    QCOMPARE(program.form1.Command1->text(), QStringLiteral("連続再生"));
+    QVERIFY2(testsupport::runClosed(program.form1),
+             qPrintable(testsupport::describeRun(program.form1)));
     // Three one-second clips, the pictures one after the other. The end of a file with sound is
     // reported while its last fraction of a second still plays from the buffer, under the start
     // of the next file. The unplayable ones cost next to nothing.
@@ -132,8 +132,8 @@ void RunTest::stopClosesTheRun() {
 
     QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
     QCOMPARE(program.form1.Command1->text(), QStringLiteral("連続再生"));
-    QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 3000);
-    QVERIFY(program.form1.Command2->isEnabled());
+    QTRY_VERIFY2_WITH_TIMEOUT(testsupport::runClosed(program.form1),
+                              qPrintable(testsupport::describeRun(program.form1)), 3000);
     QTest::qWait(1500); // nothing else starts
     QCOMPARE(program.started.size(), 1);
 }

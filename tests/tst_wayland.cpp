@@ -3,6 +3,8 @@
 // plays and reports as on X11, and its picture is checked on the compositor's own output, not
 // in the client's buffer. Needs the files of make-media.sh.
 #include "player/MpvComponent.h"
+#include "support/Pixels.h"
+#include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,14 +15,6 @@
 #include <QTest>
 
 namespace {
-
-bool near(QRgb pixel, const QColor &color) {
-    // YUV 4:2:0 and back move each channel a little.
-    constexpr int tolerance = 48;
-    return qAbs(qRed(pixel) - color.red()) <= tolerance &&
-           qAbs(qGreen(pixel) - color.green()) <= tolerance &&
-           qAbs(qBlue(pixel) - color.blue()) <= tolerance;
-}
 
 // The compositor's output, from a weston screenshot.
 QImage screenshot() {
@@ -43,7 +37,7 @@ QList<QRect> paintedAreas(const QImage &image, const QList<QColor> &colors) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
             for (qsizetype i = 0; i < colors.size(); ++i) {
-                if (near(pixel, colors.at(i))) {
+                if (testsupport::nearColor(pixel, colors.at(i))) {
                     areas[i] |= QRect(x, y, 1, 1);
                 }
             }
@@ -80,7 +74,7 @@ void WaylandTest::videoPlaysAndFillsItsArea() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // Ten seconds of four solid quarters: red and green over blue and yellow.
-    component->setFileName(QStringLiteral(VARNOPI_MEDIA_DIR "/video-quarters.mp4"));
+    component->setFileName(testsupport::media("video-quarters.mp4"));
     QTRY_COMPARE_WITH_TIMEOUT(reports.join(QLatin1Char(' ')), QStringLiteral("0>2"), 10000);
     QCOMPARE(component->size(), QSize(320, 240 + 28));
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 5, 10000); // drawn frame after frame

@@ -1,0 +1,346 @@
+// What the user does at the player, against the real component and engine: keys typed, clicks
+// on the picture and the bar, the volume, and full screen with the bar that comes and goes.
+// Needs an X server with a window manager, xdotool and the files of make-media.sh.
+#include "player/ControlBar.h"
+#include "player/MpvComponent.h"
+#include "player/PlayerCodes.h"
+#include "player/VolumeControl.h"
+#include "support/BarButtons.h"
+#include "support/ComponentRig.h"
+#include "support/TestMedia.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+using testsupport::kBarOnly;
+using testsupport::kVideo;
+using testsupport::media;
+using testsupport::Rig;
+
+class PlayerInputTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keysReachKeyPress_data();
+    void keysReachKeyPress();
+    void keysAndClicksOverTheVideo();
+    void volumeReachesTheEngine_data();
+    void volumeReachesTheEngine();
+    void playerKeys();
+    void fullScreen_data();
+    void fullScreen();
+    void fullScreenSoundOnly();
+};
+
+void PlayerInputTest::keysReachKeyPress_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<std::int16_t>>("codes");
+
+    QTest::newRow("navigation keys")
+        << QStringLiteral("123")
+        << QList<std::int16_t>{NavigationKey::Previous, NavigationKey::Same, NavigationKey::Next};
+    QTest::newRow("letter and space") << QStringLiteral("a ") << QList<std::int16_t>{97, 32};
+    QTest::newRow("kana") << QStringLiteral("あ") << QList<std::int16_t>{0x3042};
+    // Outside the BMP: two UTF-16 units, each as a signed 16-bit code.
+    QTest::newRow("surrogate pair") << QStringLiteral("\U0001F600")
+                                    << QList<std::int16_t>{static_cast<std::int16_t>(0xD83D),
+                                                           static_cast<std::int16_t>(0xDE00)};
+}
+
+void PlayerInputTest::keysReachKeyPress() {
+    QFETCH(QString, text);
+    QFETCH(QList<std::int16_t>, codes);
+
+    Rig rig;
+    // Exposed, not necessarily active: other tests may share the display and its focus.
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    // A click anywhere in it gives the component the focus; nothing inside it takes the keys.
+    const auto *time = rig.component->findChild<ControlBar *>()->findChild<QLabel *>();
+    const QPoint spot = time->mapTo(rig.component.data(), time->rect().center());
+    QTest::mouseClick(rig.component->childAt(spot), Qt::LeftButton, {},
+                      rig.component->childAt(spot)->mapFrom(rig.component, spot));
+    QCOMPARE(rig.window.focusWidget(), rig.component.data());
+    const auto inner = rig.component->findChildren<QWidget *>();
+    for (const QWidget *child : inner) {
+        QCOMPARE(child->focusPolicy(), Qt::NoFocus);
+    }
+
+    // One key event per character, as typed; a character outside the BMP is one event too.
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype units = text.at(at).isHighSurrogate() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, rig.window.focusWidget(), Qt::Key_unknown,
+                            text.mid(at, units), Qt::NoModifier);
+        at += units;
+    }
+    QCOMPARE(rig.keys, codes);
+    QCOMPARE(rig.log(), QString());
+}
+
+void PlayerInputTest::keysAndClicksOverTheVideo() {
+    // Real pointer and keys through the X server: the video is a native window of its own, and
+    // a click on it or a key typed with the pointer over it must still reach the component.
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    QSignalSpy frames(rig.component.data(), &MpvComponent::frameDrawn);
+    rig.component->setFileName(media(QStringLiteral("video-quarters.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 5000);
+    const auto xdotool = [](const QStringList &args) {
+        return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+    };
+    const auto clickAt = [&](QPoint global) {
+        return xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
+                        QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    };
+
+    // Another window is active, as the playlist window is after a double-click on the list.
+    QWidget other;
+    other.setGeometry(rig.window.geometry().translated(rig.window.frameGeometry().width() + 20, 0));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+
+    QVERIFY(clickAt(rig.component->mapToGlobal(QPoint(160, 120)))); // the middle of the video
+    QTRY_COMPARE(QApplication::focusWidget(), rig.component.data());
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("12")}));
+    QTRY_COMPARE(rig.keys, (QList<std::int16_t>{NavigationKey::Previous, NavigationKey::Same}));
+
+    // The bar below the video takes its clicks: its first button pauses.
+    const auto *playPause = testsupport::playPauseButton(*rig.component);
+    QVERIFY(playPause != nullptr);
+    QVERIFY(clickAt(playPause->mapToGlobal(playPause->rect().center())));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1"), 5000);
+    rig.component->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1 1>0"), 5000);
+}
+
+void PlayerInputTest::volumeReachesTheEngine_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<double>("volume");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<QList<std::int16_t>>("keys");
+
+    QTest::newRow("slider") << QStringLiteral("slider") << 40.0 << false << QList<std::int16_t>{};
+    QTest::newRow("down twice") << QStringLiteral("down down") << 90.0 << false
+                                << QList<std::int16_t>{};
+    QTest::newRow("up stops at 100")
+        << QStringLiteral("up") << 100.0 << false << QList<std::int16_t>{};
+    QTest::newRow("wheel over the picture")
+        << QStringLiteral("wheel") << 90.0 << false << QList<std::int16_t>{};
+    QTest::newRow("mute button") << QStringLiteral("button") << 100.0 << true
+                                 << QList<std::int16_t>{};
+    // The character is still the program's, whatever the component does with it.
+    QTest::newRow("m key") << QStringLiteral("m") << 100.0 << true << QList<std::int16_t>{109};
+    QTest::newRow("m twice") << QStringLiteral("m m") << 100.0 << false
+                             << QList<std::int16_t>{109, 109};
+}
+
+void PlayerInputTest::volumeReachesTheEngine() {
+    QFETCH(QString, how);
+    QFETCH(double, volume);
+    QFETCH(bool, muted);
+    QFETCH(QList<std::int16_t>, keys);
+
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    rig.component->setFileName(media(QStringLiteral("video-quarters.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+    const MpvComponent &engine = *rig.component;
+    QCOMPARE(engine.engineDouble("volume"), std::optional<double>(100.0));
+
+    auto *sound = rig.component->findChild<VolumeControl *>();
+    auto *slider = sound->findChild<QSlider *>();
+    auto *toggle = sound->findChild<QToolButton *>();
+    QCOMPARE(slider->accessibleName(), QStringLiteral("音量"));
+    QCOMPARE(toggle->accessibleName(), QStringLiteral("ミュート"));
+
+    const QStringList steps = how.split(QLatin1Char(' '));
+    for (const QString &step : steps) {
+        if (step == QLatin1String("slider")) {
+            slider->setValue(40); // as a drag or a click on the groove does
+        } else if (step == QLatin1String("down")) {
+            QTest::keyClick(rig.component.data(), Qt::Key_Down);
+        } else if (step == QLatin1String("up")) {
+            QTest::keyClick(rig.component.data(), Qt::Key_Up);
+        } else if (step == QLatin1String("m")) {
+            QTest::keyClick(rig.component.data(), Qt::Key_M, Qt::NoModifier);
+        } else if (step == QLatin1String("button")) {
+            QTest::mouseClick(toggle, Qt::LeftButton);
+        } else if (step == QLatin1String("wheel")) {
+            const QPoint middle(rig.component->width() / 2, rig.component->height() / 3);
+            QWheelEvent turn(middle, rig.component->mapToGlobal(middle), QPoint(),
+                             QPoint(0, -2 * QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(rig.component.data(), &turn);
+        }
+    }
+    const auto engineVolume = [&engine] { return engine.engineDouble("volume").value_or(-1.0); };
+    const auto engineMuted = [&engine] { return engine.engineFlag("mute").value_or(false); };
+    QTRY_COMPARE_WITH_TIMEOUT(engineVolume(), volume, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(engineMuted(), muted, 3000);
+    QCOMPARE(rig.keys, keys);
+    // The bar shows what the engine plays at.
+    QTRY_COMPARE(slider->value(), static_cast<int>(volume));
+    QTRY_COMPARE(toggle->accessibleName(),
+                 muted ? QStringLiteral("ミュート解除") : QStringLiteral("ミュート"));
+
+    // Kept for the next file.
+    rig.component->setFileName(media(QStringLiteral("audio-48000.ogg")));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.log().startsWith(QStringLiteral("0>2 2>2")), 10000);
+    QCOMPARE(engineVolume(), volume);
+    QCOMPARE(engineMuted(), muted);
+    QCOMPARE(rig.component->volume(), static_cast<int>(volume));
+}
+
+void PlayerInputTest::playerKeys() {
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    QSignalSpy seeks(rig.component.data(), &MediaComponent::seeked);
+    rig.component->setFileName(media(QStringLiteral("video-quarters.mp4"))); // 10 s
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+
+    QTest::keyClick(rig.component.data(), Qt::Key_Space, Qt::NoModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1"), 5000);
+    QCOMPARE(rig.keys, QList<std::int16_t>{32}); // still reported as typed
+    const double at = rig.component->position();
+
+    QTest::keyClick(rig.component.data(), Qt::Key_Right);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.component->position() >= at + 4.9, 5000);
+    QCOMPARE(seeks.size(), 1);
+    QTest::keyClick(rig.component.data(), Qt::Key_Left);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.component->position() <= at + 0.1, 5000);
+    QCOMPARE(seeks.size(), 2);
+
+    QTest::keyClick(rig.component.data(), Qt::Key_Space, Qt::NoModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1 1>2"), 5000);
+    // Arrows are no characters: nothing more reached the program.
+    QCOMPARE(rig.keys, (QList<std::int16_t>{32, 32}));
+    // With Ctrl a key is the desktop's.
+    QTest::keyClick(rig.component.data(), Qt::Key_Down, Qt::ControlModifier);
+    QTest::qWait(300);
+    QCOMPARE(rig.component->engineDouble("volume"), std::optional<double>(100.0));
+}
+
+void PlayerInputTest::fullScreen_data() {
+    QTest::addColumn<bool>("beforeThePut");
+    QTest::newRow("mode put, then run") << false;
+    QTest::newRow("mode put, then the next start") << true;
+}
+
+void PlayerInputTest::fullScreen() {
+    QFETCH(bool, beforeThePut);
+
+    Rig rig;
+    rig.window.setFixedSize(kVideo); // like the player window
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    QSignalSpy frames(rig.component.data(), &MpvComponent::frameDrawn);
+    rig.component->setFocus();
+    if (beforeThePut) {
+        rig.component->setFullScreenMode(true);
+    }
+    rig.component->setFileName(media(QStringLiteral("video-silent.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+    if (!beforeThePut) {
+        QVERIFY(!rig.window.isFullScreen()); // the mode alone does nothing visible yet
+        rig.component->pause();
+        rig.component->setFullScreenMode(true);
+        QVERIFY(!rig.window.isFullScreen());
+        rig.component->run();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(rig.window.isFullScreen(), 5000);
+    const QSize screen = rig.window.screen()->size();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window.size(), screen, 5000);
+    QTRY_COMPARE(rig.component->geometry(), rig.window.rect()); // the picture fills it
+    QVERIFY(!rig.component->findChild<ControlBar *>()->isVisible());
+    const qsizetype framesBefore = frames.count();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > framesBefore, 5000); // and is still drawn
+
+    // A move of the mouse brings the bar up at the bottom edge; it goes again, with the cursor,
+    // after a rest, and the picture has the whole screen again. (Only where full screen came
+    // during playback: entered at the start of a file, no pointer event reaches the window under
+    // this X server at all, which is still to be found.)
+    if (!beforeThePut) {
+        auto *bar = rig.component->findChild<ControlBar *>();
+        QCOMPARE(rig.component->cursor().shape(), Qt::BlankCursor);
+        // Through the X server: the pointer moves over the picture's own native window.
+        const QPoint middle =
+            rig.window.mapToGlobal(QPoint(screen.width() / 2, screen.height() / 2));
+        // Relative last: a pointer already where the first move puts it would not move at all.
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("sleep"), QStringLiteral("0.2"),
+                               QStringLiteral("mousemove"), QString::number(middle.x()),
+                               QString::number(middle.y()), QStringLiteral("mousemove_relative"),
+                               QStringLiteral("3"), QStringLiteral("3")}),
+            0);
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->geometry(), QRect(0, screen.height() - ControlBar::BarHeight, screen.width(),
+                                        ControlBar::BarHeight));
+        QCOMPARE(rig.component->cursor().shape(), Qt::ArrowCursor);
+        // The picture, a native window drawn over anything it overlaps, makes room for it.
+        const auto *box = rig.component->findChild<QWidget *>(QStringLiteral("VideoBox"));
+        QCOMPARE(box->geometry().bottom(), bar->geometry().top() - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 4000);
+        QCOMPARE(rig.component->cursor().shape(), Qt::BlankCursor);
+        QCOMPARE(box->geometry(), rig.window.rect());
+    }
+
+    rig.window.sizesOnLeavingFullScreen.clear();
+    QTest::keyClick(rig.component.data(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.window.isFullScreen(), 5000);
+    QCOMPARE(rig.component->size(), kVideo);
+    QVERIFY(rig.component->findChild<ControlBar *>()->isVisible());
+    // Already back at its size when the window refits itself on leaving full screen.
+    QVERIFY(!rig.window.sizesOnLeavingFullScreen.isEmpty());
+    QCOMPARE(rig.window.sizesOnLeavingFullScreen.constFirst(), kVideo);
+    QCOMPARE(rig.keys, QList<std::int16_t>()); // Esc only left full screen
+
+    // Esc also ended the mode: running again stays in the window.
+    rig.component->run();
+    QTest::qWait(300);
+    QVERIFY(!rig.window.isFullScreen());
+    const QString expected = beforeThePut ? QStringLiteral("0>2") : QStringLiteral("0>2 2>1 1>2");
+    QCOMPARE(rig.log().left(expected.size()), expected);
+}
+
+void PlayerInputTest::fullScreenSoundOnly() {
+    // Nothing to watch: the file's name and the bar, not a black screen.
+    Rig rig;
+    rig.window.setFixedSize(kBarOnly);
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    rig.component->setFullScreenMode(true);
+    rig.component->setFileName(media(QStringLiteral("audio-48000.ogg")));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.window.isFullScreen(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window.size(), rig.window.screen()->size(), 5000);
+    const auto shownName = [&rig]() -> QLabel * {
+        const auto labels =
+            rig.component->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QLabel *label : labels) {
+            if (label->isVisible() && label->text() == QLatin1String("audio-48000.ogg")) {
+                return label;
+            }
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY(shownName() != nullptr);
+    QLabel *name = shownName();
+    QCOMPARE(name->geometry(), rig.component->rect());
+    QVERIFY(!rig.component->findChild<QWidget *>(QStringLiteral("VideoBox"))->isVisible());
+    QTest::qWait(2500); // longer than the rest that hides the bar over a picture
+    QVERIFY(rig.component->findChild<ControlBar *>()->isVisible());
+    QCOMPARE(rig.component->cursor().shape(), Qt::ArrowCursor);
+    rig.component->setFullScreenMode(false);
+    QTRY_VERIFY(!rig.window.isFullScreen());
+    QVERIFY(!name->isVisible());
+}
+
+QTEST_MAIN(PlayerInputTest)
+
+#include "tst_playerinput.moc"
