@@ -67,8 +67,13 @@ ControlBar::ControlBar(QWidget *parent)
     , m_slider(new QSlider(Qt::Horizontal, this))
     , m_time(new QLabel(this))
     , m_volume(new VolumeControl(this)) {
+    setObjectName(QStringLiteral("ControlBar"));
     setAutoFillBackground(true);
     setFixedHeight(BarHeight);
+    m_playPause->setObjectName(QStringLiteral("PlayPause"));
+    m_stop->setObjectName(QStringLiteral("Stop"));
+    m_slider->setObjectName(QStringLiteral("Seek"));
+    m_time->setObjectName(QStringLiteral("Time"));
 
     m_playPause->setFocusPolicy(Qt::NoFocus);
     m_playPause->setAutoRaise(true);

@@ -9,6 +9,7 @@ FullScreenOverlay::FullScreenOverlay(QWidget &component, QWidget &bar)
     , m_component(component)
     , m_bar(bar)
     , m_name(new QLabel(&component)) {
+    m_name->setObjectName(QStringLiteral("SoundOnlyName"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setAlignment(Qt::AlignCenter);
     m_name->setWordWrap(true);

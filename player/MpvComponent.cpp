@@ -86,6 +86,7 @@ MpvComponent::MpvComponent(QWidget *parent)
     m_videoBox->lower();
     m_videoBox->hide(); // until there is a picture to show
 
+    m_message->setObjectName(QStringLiteral("Message"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setMargin(6);

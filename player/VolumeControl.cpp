@@ -14,6 +14,9 @@ VolumeControl::VolumeControl(QWidget *parent)
     : QWidget(parent)
     , m_mute(new QToolButton(this))
     , m_slider(new QSlider(Qt::Horizontal, this)) {
+    setObjectName(QStringLiteral("VolumeControl"));
+    m_mute->setObjectName(QStringLiteral("Mute"));
+    m_slider->setObjectName(QStringLiteral("Volume"));
     m_mute->setFocusPolicy(Qt::NoFocus);
     m_mute->setAutoRaise(true);
     m_slider->setFocusPolicy(Qt::NoFocus);

@@ -20,7 +20,7 @@ void ControlBarTest::barClickJumps() {
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     QSignalSpy seeks(&bar, &ControlBar::seekRequested);
-    auto *slider = bar.findChild<QSlider *>();
+    auto *slider = bar.findChild<QSlider *>(QStringLiteral("Seek"));
     QVERIFY(slider != nullptr);
 
     // A click three quarters along the groove goes there, not a page step towards it.

@@ -288,8 +288,7 @@ void DesktopTest::playerctlDrivesThePlayer() {
     // The level the bar shows, and what the engine plays at.
     QCOMPARE(playerctl({QStringLiteral("volume"), QStringLiteral("0.4")}).code, 0);
     QTRY_COMPARE(program.component().engineDouble("volume").value_or(-1), 40.0);
-    QTRY_COMPARE(program.component().findChild<VolumeControl *>()->findChild<QSlider *>()->value(),
-                 40);
+    QTRY_COMPARE(program.component().findChild<QSlider *>(QStringLiteral("Volume"))->value(), 40);
     QTRY_COMPARE(playerctl({QStringLiteral("volume")}).out, QStringLiteral("0.400000"));
 }
 

@@ -253,7 +253,7 @@ void TestMpvComponent::wrongUpcoming() {
 
     Rig rig;
     // How far the bar went since the last end: whatever the engine played after it.
-    auto *slider = rig.component->findChild<QSlider *>();
+    auto *slider = rig.component->findChild<QSlider *>(QStringLiteral("Seek"));
     QVERIFY(slider != nullptr);
     int sinceTheEnd = 0;
     QObject::connect(slider, &QSlider::valueChanged, rig.component,

@@ -61,7 +61,7 @@ void PlayerInputTest::keysReachKeyPress() {
     // Exposed, not necessarily active: other tests may share the display and its focus.
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
     // A click anywhere in it gives the component the focus; nothing inside it takes the keys.
-    const auto *time = rig.component->findChild<ControlBar *>()->findChild<QLabel *>();
+    const auto *time = rig.component->findChild<QLabel *>(QStringLiteral("Time"));
     const QPoint spot = time->mapTo(rig.component.data(), time->rect().center());
     QTest::mouseClick(rig.component->childAt(spot), Qt::LeftButton, {},
                       rig.component->childAt(spot)->mapFrom(rig.component, spot));
@@ -154,9 +154,8 @@ void PlayerInputTest::volumeReachesTheEngine() {
     const MpvComponent &engine = *rig.component;
     QCOMPARE(engine.engineDouble("volume"), std::optional<double>(100.0));
 
-    auto *sound = rig.component->findChild<VolumeControl *>();
-    auto *slider = sound->findChild<QSlider *>();
-    auto *toggle = sound->findChild<QToolButton *>();
+    auto *slider = rig.component->findChild<QSlider *>(QStringLiteral("Volume"));
+    auto *toggle = rig.component->findChild<QToolButton *>(QStringLiteral("Mute"));
     QCOMPARE(slider->accessibleName(), QStringLiteral("音量"));
     QCOMPARE(toggle->accessibleName(), QStringLiteral("ミュート"));
 
@@ -320,14 +319,10 @@ void PlayerInputTest::fullScreenSoundOnly() {
     QTRY_VERIFY_WITH_TIMEOUT(rig.window.isFullScreen(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(rig.window.size(), rig.window.screen()->size(), 5000);
     const auto shownName = [&rig]() -> QLabel * {
-        const auto labels =
-            rig.component->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-        for (QLabel *label : labels) {
-            if (label->isVisible() && label->text() == QLatin1String("audio-48000.ogg")) {
-                return label;
-            }
-        }
-        return nullptr;
+        auto *label = rig.component->findChild<QLabel *>(QStringLiteral("SoundOnlyName"));
+        const bool shown =
+            label != nullptr && label->isVisible() && label->text() == "audio-48000.ogg";
+        return shown ? label : nullptr;
     };
     QTRY_VERIFY(shownName() != nullptr);
     QLabel *name = shownName();

@@ -7,18 +7,11 @@
 namespace testsupport {
 
 QToolButton *playPauseButton(const QWidget &component) {
-    const auto *bar = component.findChild<ControlBar *>();
-    return bar != nullptr ? bar->findChild<QToolButton *>() : nullptr;
+    return component.findChild<QToolButton *>(QStringLiteral("PlayPause"));
 }
 
 QToolButton *stopButton(const QWidget &component) {
-    const auto buttons = component.findChildren<QToolButton *>();
-    for (QToolButton *button : buttons) {
-        if (button->toolTip() == QStringLiteral("停止")) {
-            return button;
-        }
-    }
-    return nullptr;
+    return component.findChild<QToolButton *>(QStringLiteral("Stop"));
 }
 
 } // namespace testsupport

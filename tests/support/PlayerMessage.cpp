@@ -5,13 +5,8 @@
 namespace testsupport {
 
 QLabel *unplayableMessage(const QWidget &component) {
-    const auto labels = component.findChildren<QLabel *>();
-    for (QLabel *label : labels) {
-        if (label->isVisible() && label->text().startsWith(QStringLiteral("再生できません"))) {
-            return label;
-        }
-    }
-    return nullptr;
+    auto *label = component.findChild<QLabel *>(QStringLiteral("Message"));
+    return label != nullptr && label->isVisible() ? label : nullptr;
 }
 
 } // namespace testsupport
