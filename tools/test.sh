@@ -9,11 +9,11 @@ build=${VARNOPI_BUILD_DIR:-build}
 asan_build=${VARNOPI_ASAN_BUILD_DIR:-build-asan}
 
 tools/install-deps.sh test
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build "$build" -j"$(nproc)"
 tools/with-display.sh ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
-cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOPI_SANITIZE=ON
+cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOPI_SANITIZE=ON -DBUILD_TESTING=ON
 cmake --build "$asan_build" -j"$(nproc)"
 # Every report also goes to a file, so that one from a process whose status no test reads
 # still fails the stage.
