@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite on a private X server; then
-# builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite on
-# that build, failing on any report.
-# VARNOPI_BUILD_DIR and VARNOPI_ASAN_BUILD_DIR choose the two build directories.
+# Installs what is missing, builds, and runs the whole test suite in a private session (each
+# display test on an X server of its own, tools/with-display.sh); then builds again with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite on that build,
+# failing on any report.
+# VARNOPI_BUILD_DIR and VARNOPI_ASAN_BUILD_DIR choose the two build directories, VARNOPI_TEST_JOBS
+# how many tests run at once (each display test has an X server of its own; most of them wait on
+# playback in real time, so more of them than there are cores keep the machine busy).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${VARNOPI_BUILD_DIR:-build}
 asan_build=${VARNOPI_ASAN_BUILD_DIR:-build-asan}
+jobs=${VARNOPI_TEST_JOBS:-$(($(nproc) * 2))}
 
 tools/install-deps.sh test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build "$build" -j"$(nproc)"
-tools/with-display.sh ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+tools/with-display.sh ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOPI_SANITIZE=ON -DBUILD_TESTING=ON
 cmake --build "$asan_build" -j"$(nproc)"
@@ -30,7 +34,7 @@ driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 [ -e "$driver" ] && preload=(env "LD_PRELOAD=$driver${LD_PRELOAD:+:$LD_PRELOAD}")
 status=0
 tools/with-display.sh "${preload[@]}" ctest --test-dir "$asan_build" --output-on-failure \
-    -j"$(nproc)" || status=$?
+    -j"$jobs" || status=$?
 if compgen -G "$reports/*" >/dev/null; then
     for report in "$reports"/*; do
         echo "== $report" >&2
