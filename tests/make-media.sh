@@ -6,14 +6,19 @@ out=${1:?usage: make-media.sh OUTDIR}
 mkdir -p "$out"
 
 # make NAME FFMPEG-ARGS...: writes NAME through a temporary file so that an interrupted run
-# never leaves a half-written fixture behind.
+# never leaves a half-written fixture behind. The files are made side by side: each is tiny, and
+# most of the time goes into starting ffmpeg, which every test of the engine waits for.
+encoders=()
 make() {
   local name=$1
   shift
   [ -e "$out/$name" ] && return 0
   local tmp="$out/.tmp-$name"
-  ffmpeg -nostdin -hide_banner -loglevel error -y "$@" "$tmp"
-  mv -f "$tmp" "$out/$name"
+  {
+    ffmpeg -nostdin -hide_banner -loglevel error -y "$@" "$tmp"
+    mv -f "$tmp" "$out/$name"
+  } &
+  encoders+=($!)
 }
 
 video="testsrc=size=320x240:rate=25:duration=1"
@@ -43,3 +48,9 @@ make audio-48000.ogg -f lavfi -i "$tone:sample_rate=48000" -c:a libvorbis -f ogg
 [ -e "$out/empty.mp4" ] || : >"$out/empty.mp4"
 [ -e "$out/text.txt" ] || printf 'これは動画ではありません。\nplain text\n' >"$out/text.txt"
 mkdir -p "$out/directory.mp4"
+
+status=0
+for encoder in "${encoders[@]}"; do
+  wait "$encoder" || status=1
+done
+exit "$status"
