@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite in a private session (each
-# display test on an X server of its own, tools/with-display.sh); then builds again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite on that build,
-# failing on any report.
+# display test on an X server of its own, tools/with-display.sh); builds again with
+# AddressSanitizer and UndefinedBehaviorSanitizer meanwhile, and then runs the whole suite on that
+# build, failing on any report.
 # VARNOPI_BUILD_DIR and VARNOPI_ASAN_BUILD_DIR choose the two build directories, VARNOPI_TEST_JOBS
 # how many tests run at once (each display test has an X server of its own; most of them wait on
 # playback in real time, so more of them than there are cores keep the machine busy).
@@ -15,10 +15,28 @@ jobs=${VARNOPI_TEST_JOBS:-$(($(nproc) * 2))}
 tools/install-deps.sh test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build "$build" -j"$(nproc)"
-tools/with-display.sh ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
-cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOPI_SANITIZE=ON -DBUILD_TESTING=ON
-cmake --build "$asan_build" -j"$(nproc)"
+# The sanitizer build goes on while the first run's tests wait on playback, at the lowest
+# priority, so that the tests keep the processor whenever they need it. Its output follows the
+# first run's, whole.
+asan_log=$(mktemp /tmp/varnopi-asan-build.XXXXXX)
+setsid nice -n 19 bash -c '
+    cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOPI_SANITIZE=ON -DBUILD_TESTING=ON &&
+        cmake --build "$1" -j"$(nproc)"' asan-build "$asan_build" >"$asan_log" 2>&1 &
+asan_builder=$!
+stop_asan_build() {
+    kill -- -"$asan_builder" 2>/dev/null || true
+    rm -f "$asan_log"
+}
+trap stop_asan_build EXIT
+tools/with-display.sh ctest --test-dir "$build" --output-on-failure -j"$jobs"
+built=0
+wait "$asan_builder" || built=$?
+cat "$asan_log"
+trap - EXIT
+rm -f "$asan_log"
+[ "$built" -eq 0 ] || exit "$built"
+
 # Every report also goes to a file, so that one from a process whose status no test reads
 # still fails the stage.
 reports=$(mktemp -d /tmp/varnopi-sanitizer.XXXXXX)
