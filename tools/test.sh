@@ -3,14 +3,17 @@
 # display test on an X server of its own, tools/with-display.sh); builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer meanwhile, and then runs the whole suite on that
 # build, failing on any report.
-# VARNOPI_BUILD_DIR and VARNOPI_ASAN_BUILD_DIR choose the two build directories, VARNOPI_TEST_JOBS
-# how many tests run at once (each display test has an X server of its own; most of them wait on
-# playback in real time, so more of them than there are cores keep the machine busy).
+# VARNOPI_BUILD_DIR and VARNOPI_ASAN_BUILD_DIR choose the two build directories;
+# VARNOPI_TEST_JOBS and VARNOPI_ASAN_TEST_JOBS how many tests run at once in each. Each display
+# test has an X server of its own, and most of them wait on playback in real time: twice as many
+# as there are cores keep the machine busy without starving any. Under the sanitizers the same
+# tests need the processor several times over, so there only as many as there are cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${VARNOPI_BUILD_DIR:-build}
 asan_build=${VARNOPI_ASAN_BUILD_DIR:-build-asan}
 jobs=${VARNOPI_TEST_JOBS:-$(($(nproc) * 2))}
+asan_jobs=${VARNOPI_ASAN_TEST_JOBS:-$(nproc)}
 
 tools/install-deps.sh test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
@@ -52,7 +55,7 @@ driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 [ -e "$driver" ] && preload=(env "LD_PRELOAD=$driver${LD_PRELOAD:+:$LD_PRELOAD}")
 status=0
 tools/with-display.sh "${preload[@]}" ctest --test-dir "$asan_build" --output-on-failure \
-    -j"$jobs" || status=$?
+    -j"$asan_jobs" || status=$?
 if compgen -G "$reports/*" >/dev/null; then
     for report in "$reports"/*; do
         echo "== $report" >&2
