@@ -1,0 +1,62 @@
+#include "player/FullScreenBarWindow.h"
+
+#include "player/TaskbarHint.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+FullScreenBarWindow::FullScreenBarWindow(QWidget &component)
+    // A tool window stays above the window it belongs to, full screen included; no frame, no
+    // focus, nothing in the task bar.
+    : QWidget(&component, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    , m_component(component) {
+    setObjectName(QStringLiteral("FullScreenBar"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void FullScreenBarWindow::hold(QWidget &bar) {
+    m_bar = &bar;
+    bar.setParent(this);
+    bar.move(0, 0);
+    bar.resize(width(), bar.height());
+    bar.show();
+}
+
+void FullScreenBarWindow::giveBack(QWidget &bar) {
+    hide();
+    m_bar = nullptr;
+    bar.setParent(&m_component);
+    bar.show();
+}
+
+void FullScreenBarWindow::placeOverBottomOf(const QWidget &component, int barHeight) {
+    const QPoint topLeft = component.mapToGlobal(QPoint(0, component.height() - barHeight));
+    setGeometry(QRect(topLeft, QSize(component.width(), barHeight)));
+    if (m_bar != nullptr) {
+        m_bar->setGeometry(rect());
+    }
+}
+
+void FullScreenBarWindow::showEvent(QShowEvent *event) {
+    keepOutOfTaskbar(*this); // before the window is mapped, where the hint is read
+    QWidget::showEvent(event);
+}
+
+// Typed or turned over the bar, it is meant for the player, as anywhere else on the screen.
+void FullScreenBarWindow::keyPressEvent(QKeyEvent *event) {
+    forward(event);
+}
+
+void FullScreenBarWindow::keyReleaseEvent(QKeyEvent *event) {
+    forward(event);
+}
+
+void FullScreenBarWindow::wheelEvent(QWheelEvent *event) {
+    forward(event);
+}
+
+void FullScreenBarWindow::forward(QEvent *event) {
+    QCoreApplication::sendEvent(&m_component, event);
+}
