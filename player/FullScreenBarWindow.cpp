@@ -19,9 +19,8 @@ FullScreenBarWindow::FullScreenBarWindow(QWidget &component)
 void FullScreenBarWindow::hold(QWidget &bar) {
     m_bar = &bar;
     bar.setParent(this);
-    bar.move(0, 0);
-    bar.resize(width(), bar.height());
     bar.show();
+    placeOverBottomEdge();
 }
 
 void FullScreenBarWindow::giveBack(QWidget &bar) {
@@ -31,12 +30,14 @@ void FullScreenBarWindow::giveBack(QWidget &bar) {
     bar.show();
 }
 
-void FullScreenBarWindow::placeOverBottomOf(const QWidget &component, int barHeight) {
-    const QPoint topLeft = component.mapToGlobal(QPoint(0, component.height() - barHeight));
-    setGeometry(QRect(topLeft, QSize(component.width(), barHeight)));
-    if (m_bar != nullptr) {
-        m_bar->setGeometry(rect());
+void FullScreenBarWindow::placeOverBottomEdge() {
+    if (m_bar == nullptr) {
+        return;
     }
+    const int height = m_bar->height();
+    const QPoint topLeft = m_component.mapToGlobal(QPoint(0, m_component.height() - height));
+    setGeometry(QRect(topLeft, QSize(m_component.width(), height)));
+    m_bar->setGeometry(rect());
 }
 
 void FullScreenBarWindow::showEvent(QShowEvent *event) {

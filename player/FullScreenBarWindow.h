@@ -15,8 +15,8 @@ public:
     // The bar moves in for full screen and back to the component after it.
     void hold(QWidget &bar);
     void giveBack(QWidget &bar);
-    // Over the bottom edge of the component, where it is on the screen.
-    void placeOverBottomOf(const QWidget &component, int barHeight);
+    // Over the bottom edge of the component, where it is on the screen, as high as the bar.
+    void placeOverBottomEdge();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -82,7 +82,7 @@ void FullScreenOverlay::layout() {
     m_name->setGeometry(m_component.rect());
     m_name->setVisible(showsName());
     if (m_barWindow->isVisible()) {
-        m_barWindow->placeOverBottomOf(m_component, m_bar.height());
+        m_barWindow->placeOverBottomEdge();
     }
     if (showsName()) {
         // Nothing to watch: the bar stays, as does the cursor.
@@ -107,7 +107,7 @@ void FullScreenOverlay::wake() {
 
 void FullScreenOverlay::showBar() {
     // Placed each time: the full-screen window may have moved to another screen meanwhile.
-    m_barWindow->placeOverBottomOf(m_component, m_bar.height());
+    m_barWindow->placeOverBottomEdge();
     if (!m_barWindow->isVisible()) {
         m_barWindow->show();
         m_barWindow->raise();

@@ -241,11 +241,11 @@ bool xdotoolLive(const QStringList &args) {
            tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-// The pointer moved over `middle`, through the X server, ending somewhere it was not before.
-bool movePointerOver(QPoint middle) {
+// The pointer moved over `spot`, through the X server, ending somewhere it was not before.
+bool movePointerOver(QPoint spot) {
     return xdotoolLive({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
                         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
-                        QString::number(middle.x()), QString::number(middle.y()),
+                        QString::number(spot.x()), QString::number(spot.y()),
                         QStringLiteral("mousemove_relative"), QStringLiteral("3"),
                         QStringLiteral("3")});
 }
@@ -348,10 +348,10 @@ void PlayerInputTest::fullScreen() {
                               QString(), 5000);
 
     // A move of the mouse brings the bar up over the bottom edge of the picture, which keeps
-    // the whole screen; the keys still reach the component meanwhile. After a rest the bar goes
-    // again, with the cursor.
-    QVERIFY(
-        movePointerOver(rig.window.mapToGlobal(QPoint(screen.width() / 2, screen.height() / 2))));
+    // the whole screen; the keys and the wheel still reach the component meanwhile. After a rest
+    // the bar goes again, with the cursor.
+    const QPoint middle = rig.window.mapToGlobal(QPoint(screen.width() / 2, screen.height() / 2));
+    QVERIFY(movePointerOver(middle));
     QTRY_VERIFY(bar->isVisible());
     QCOMPARE(bar->mapToGlobal(QPoint(0, 0)),
              rig.window.mapToGlobal(QPoint(0, screen.height() - ControlBar::BarHeight)));
@@ -365,11 +365,19 @@ void PlayerInputTest::fullScreen() {
                                                    {barRight, barGround, "the bar, right"},
                                                }),
                               QString(), 2000);
+    // A turn of the wheel over the bar's free space sets the level, as it does in the window.
+    const auto *time = bar->findChild<QLabel *>(QStringLiteral("Time"));
+    const QPoint onTime = time->mapToGlobal(time->rect().center());
+    QVERIFY(
+        xdotoolLive({QStringLiteral("mousemove"), QString::number(onTime.x()),
+                     QString::number(onTime.y()), QStringLiteral("click"), QStringLiteral("5")}));
+    QTRY_COMPARE(rig.component->engineDouble("volume"), std::optional<double>(95.0));
     QVERIFY(rig.window.isActiveWindow()); // the bar took no focus
     QVERIFY(xdotoolLive({QStringLiteral("key"), QStringLiteral("3"), QStringLiteral("space")}));
     QTRY_COMPARE(rig.keys, (QList<std::int16_t>{NavigationKey::Next, 32}));
     QTRY_COMPARE_WITH_TIMEOUT(rig.log().right(3), QStringLiteral("2>1"), 2000); // Space paused
     QVERIFY(bar->isVisible());
+    QVERIFY(movePointerOver(middle)); // off the bar, which stays up while the pointer is on it
     QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 4000);
     QCOMPARE(rig.component->cursor().shape(), Qt::BlankCursor);
     QCOMPARE(box->geometry(), rig.window.rect());
