@@ -372,10 +372,22 @@ void PlayerInputTest::fullScreen() {
         xdotoolLive({QStringLiteral("mousemove"), QString::number(onTime.x()),
                      QString::number(onTime.y()), QStringLiteral("click"), QStringLiteral("5")}));
     QTRY_COMPARE(rig.component->engineDouble("volume"), std::optional<double>(95.0));
-    QVERIFY(rig.window.isActiveWindow()); // the bar took no focus
     QVERIFY(xdotoolLive({QStringLiteral("key"), QStringLiteral("3"), QStringLiteral("space")}));
     QTRY_COMPARE(rig.keys, (QList<std::int16_t>{NavigationKey::Next, 32}));
     QTRY_COMPARE_WITH_TIMEOUT(rig.log().right(3), QStringLiteral("2>1"), 2000); // Space paused
+    // A click on the bar's button acts, and the bar takes no focus: the player window keeps it,
+    // the component within, and the next key reaches it.
+    const auto *playPause = testsupport::playPauseButton(*rig.component);
+    QVERIFY(playPause != nullptr);
+    const QPoint onButton = playPause->mapToGlobal(playPause->rect().center());
+    QVERIFY(
+        xdotoolLive({QStringLiteral("mousemove"), QString::number(onButton.x()),
+                     QString::number(onButton.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log().right(3), QStringLiteral("1>2"), 2000);
+    QCOMPARE(QApplication::activeWindow(), &rig.window);
+    QCOMPARE(QApplication::focusWidget(), rig.component.data());
+    QVERIFY(xdotoolLive({QStringLiteral("key"), QStringLiteral("1")}));
+    QTRY_COMPARE(rig.keys, (QList<std::int16_t>{NavigationKey::Next, 32, NavigationKey::Previous}));
     QVERIFY(bar->isVisible());
     QVERIFY(movePointerOver(middle)); // off the bar, which stays up while the pointer is on it
     QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 4000);
