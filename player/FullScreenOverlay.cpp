@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QMetaObject>
 #include <QWidget>
 
 FullScreenOverlay::FullScreenOverlay(QWidget &component, QWidget &bar)
@@ -39,6 +40,19 @@ void FullScreenOverlay::setActive(bool fullScreen) {
     m_active = fullScreen;
     if (fullScreen) {
         m_barWindow->hold(m_bar);
+    } else if (m_component.window()->isHidden()) {
+        // Full screen ended with the window hidden, maybe on its way to destruction: a widget
+        // must not move into a window being torn down. Back into the component a moment later;
+        // whatever goes with the component takes this call along.
+        m_barWindow->hide();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_active) {
+                    m_barWindow->giveBack(m_bar);
+                }
+            },
+            Qt::QueuedConnection);
     } else {
         m_barWindow->giveBack(m_bar);
     }

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <memory>
+
 using testsupport::kBarOnly;
 using testsupport::media;
 using testsupport::Rig;
@@ -38,6 +40,8 @@ private Q_SLOTS:
     void fullScreen_data();
     void fullScreen();
     void fullScreenSoundOnly();
+    void windowGoesInFullScreen_data();
+    void windowGoesInFullScreen();
 };
 
 void PlayerInputTest::keysReachKeyPress_data() {
@@ -480,6 +484,37 @@ void PlayerInputTest::fullScreenSoundOnly() {
     QTRY_VERIFY(!rig.window.isFullScreen());
     QVERIFY(!label->isVisible());
     QVERIFY(bar->isVisible());
+}
+
+void PlayerInputTest::windowGoesInFullScreen_data() {
+    QTest::addColumn<bool>("destroyed");
+    QTest::newRow("hidden (the close box), then shown again") << false;
+    QTest::newRow("torn down, as at the end of the program") << true;
+}
+
+void PlayerInputTest::windowGoesInFullScreen() {
+    // Full screen ends with the window; the bar comes back to the component, or goes with it.
+    QFETCH(bool, destroyed);
+
+    auto rig = std::make_unique<Rig>();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig->window));
+    rig->component->setFullScreenMode(true);
+    rig->component->setFileName(media(QStringLiteral("video-silent.mp4")));
+    QTRY_VERIFY_WITH_TIMEOUT(rig->window.isFullScreen(), 5000);
+    const QPointer<ControlBar> bar = rig->component->findChild<ControlBar *>();
+    if (destroyed) {
+        rig.reset();
+        QVERIFY(bar.isNull());
+        return;
+    }
+    rig->window.hide();
+    QTRY_COMPARE(bar->parentWidget(), rig->component.data());
+    rig->window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig->window));
+    QVERIFY(!rig->window.isFullScreen());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->geometry(), QRect(0, testsupport::kVideo.height() - ControlBar::BarHeight,
+                                    testsupport::kVideo.width(), ControlBar::BarHeight));
 }
 
 QTEST_MAIN(PlayerInputTest)
