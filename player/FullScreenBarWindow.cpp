@@ -3,13 +3,25 @@
 #include "player/TaskbarHint.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
+namespace {
+
+// A tool window stays above the window it belongs to, full screen included, where the window
+// manager places windows. A Wayland compositor places top-level windows itself (and under a
+// full-screen one): there a popup of the window, placed relative to it, is what lies over it.
+Qt::WindowType barWindowKind() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? Qt::ToolTip
+                                                                                : Qt::Tool;
+}
+
+} // namespace
+
 FullScreenBarWindow::FullScreenBarWindow(QWidget &component)
-    // A tool window stays above the window it belongs to, full screen included; no frame, no
-    // focus, nothing in the task bar.
-    : QWidget(&component, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    // No frame, no focus, nothing in the task bar.
+    : QWidget(&component, barWindowKind() | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
     , m_component(component) {
     setObjectName(QStringLiteral("FullScreenBar"));
     setAttribute(Qt::WA_ShowWithoutActivating);
