@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr std::int16_t keyPrevious = 49; // "1"
@@ -33,6 +34,9 @@ PlayerLink::PlayerLink(Form1 &form1, QObject *parent)
 }
 
 void PlayerLink::follow(MediaComponent &component) {
+    if (const std::optional<int> level = std::exchange(pendingVolume_, std::nullopt)) {
+        component.setVolume(*level);
+    }
     // Connected after the player window: its handlers have run (and armed or disarmed the keys)
     // when these do.
     connect(&component, &MediaComponent::StateChange, this, &PlayerLink::stateChanged);
@@ -93,7 +97,7 @@ double PlayerLink::duration() const {
 
 int PlayerLink::volume() const {
     const MediaComponent *media = component();
-    return media != nullptr ? media->volume() : 100;
+    return media != nullptr ? media->volume() : pendingVolume_.value_or(100);
 }
 
 bool PlayerLink::canGoNext() const {
@@ -175,5 +179,9 @@ void PlayerLink::seek(double seconds) {
 void PlayerLink::setVolume(int percent) {
     if (MediaComponent *media = component()) {
         media->setVolume(percent);
+        return;
     }
+    // Kept for the player: the engine starts with it, as it would have after a turn of the knob.
+    pendingVolume_ = std::clamp(percent, 0, 100);
+    Q_EMIT changed();
 }

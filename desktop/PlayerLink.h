@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class Form1;
 class MediaComponent;
@@ -57,4 +58,6 @@ private:
 
     Form1 &form1_;
     int trackNumber_ = 0;
+    // A level asked for before the player window exists, given to its component once it does.
+    std::optional<int> pendingVolume_;
 };

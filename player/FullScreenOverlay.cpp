@@ -1,14 +1,18 @@
 #include "player/FullScreenOverlay.h"
 
+#include "player/FullScreenBarWindow.h"
+
 #include <QEvent>
 #include <QLabel>
+#include <QMetaObject>
 #include <QWidget>
 
 FullScreenOverlay::FullScreenOverlay(QWidget &component, QWidget &bar)
     : QObject(&component)
     , m_component(component)
     , m_bar(bar)
-    , m_name(new QLabel(&component)) {
+    , m_name(new QLabel(&component))
+    , m_barWindow(new FullScreenBarWindow(component)) {
     m_name->setObjectName(QStringLiteral("SoundOnlyName"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setAlignment(Qt::AlignCenter);
@@ -34,6 +38,24 @@ void FullScreenOverlay::setActive(bool fullScreen) {
         return;
     }
     m_active = fullScreen;
+    if (fullScreen) {
+        m_barWindow->hold(m_bar);
+    } else if (m_component.window()->isHidden()) {
+        // Full screen ended with the window hidden, maybe on its way to destruction: a widget
+        // must not move into a window being torn down. Back into the component a moment later;
+        // whatever goes with the component takes this call along.
+        m_barWindow->hide();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_active) {
+                    m_barWindow->giveBack(m_bar);
+                }
+            },
+            Qt::QueuedConnection);
+    } else {
+        m_barWindow->giveBack(m_bar);
+    }
     // Moves without a button reach only widgets that track the mouse: the component, the bar and
     // everything in them (the picture's container first of all).
     const auto inner = m_component.findChildren<QWidget *>();
@@ -51,7 +73,6 @@ void FullScreenOverlay::setActive(bool fullScreen) {
         m_restTimer.stop();
         m_component.unsetCursor();
         m_name->hide();
-        m_bar.show();
     }
 }
 
@@ -65,25 +86,24 @@ bool FullScreenOverlay::showsName() const {
 }
 
 bool FullScreenOverlay::barShown() const {
-    return m_active && !m_bar.isHidden();
+    return m_active && m_barWindow->isVisible();
 }
 
 void FullScreenOverlay::layout() {
     if (!m_active) {
         return;
     }
-    const QRect area = m_component.rect();
-    m_bar.setGeometry(area.left(), area.bottom() + 1 - m_bar.height(), area.width(),
-                      m_bar.height());
-    m_name->setGeometry(area);
+    m_name->setGeometry(m_component.rect());
     m_name->setVisible(showsName());
+    if (m_barWindow->isVisible()) {
+        m_barWindow->placeOverBottomEdge();
+    }
     if (showsName()) {
         // Nothing to watch: the bar stays, as does the cursor.
         m_restTimer.stop();
         m_component.unsetCursor();
-        m_bar.show();
+        showBar();
     }
-    m_bar.raise();
 }
 
 bool FullScreenOverlay::eventFilter(QObject *watched, QEvent *event) {
@@ -96,10 +116,15 @@ bool FullScreenOverlay::eventFilter(QObject *watched, QEvent *event) {
 void FullScreenOverlay::wake() {
     m_component.unsetCursor();
     m_restTimer.start();
-    if (m_bar.isHidden()) {
-        m_bar.show();
-        m_bar.raise();
-        Q_EMIT barShownChanged();
+    showBar();
+}
+
+void FullScreenOverlay::showBar() {
+    // Placed each time: the full-screen window may have moved to another screen meanwhile.
+    m_barWindow->placeOverBottomEdge();
+    if (!m_barWindow->isVisible()) {
+        m_barWindow->show();
+        m_barWindow->raise();
     }
 }
 
@@ -109,8 +134,6 @@ void FullScreenOverlay::rest() {
         return; // kept up while the pointer is on it
     }
     m_component.setCursor(Qt::BlankCursor);
-    if (!m_bar.isHidden()) {
-        m_bar.hide();
-        Q_EMIT barShownChanged();
-    }
+    // Hidden, the window is unmapped: the picture under it costs nothing more per frame.
+    m_barWindow->hide();
 }

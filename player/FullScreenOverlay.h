@@ -3,13 +3,14 @@
 #include <QObject>
 #include <QTimer>
 
+class FullScreenBarWindow;
 class QLabel;
 class QWidget;
 
 // The component's face in full screen: the control bar comes up at the bottom edge when the mouse
 // moves, and goes again with the cursor after a short rest; a sound-only file shows its name on a
-// dark ground, with the bar kept up. (The picture is a native window, drawn over any widget it
-// overlaps: the component makes room for the bar rather than laying it over the picture.)
+// dark ground, with the bar kept up. The bar lies over the picture in a window of its own
+// (FullScreenBarWindow): the picture keeps the whole screen whether the bar is up or not.
 class FullScreenOverlay : public QObject {
     Q_OBJECT
 public:
@@ -24,23 +25,21 @@ public:
     void setSoundOnlyName(const QString &name);
     bool showsName() const;
     bool barShown() const;
-    // Places the name and the bar over the component's whole area.
+    // Places the name over the component's whole area and the bar over its bottom edge.
     void layout();
-
-Q_SIGNALS:
-    // The bar came up or went: the picture's room changes.
-    void barShownChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void wake();
+    void showBar();
     void rest();
 
     QWidget &m_component;
     QWidget &m_bar;
-    QLabel *m_name = nullptr; // a child of the component
+    QLabel *m_name = nullptr;                   // a child of the component
+    FullScreenBarWindow *m_barWindow = nullptr; // likewise
     QTimer m_restTimer;
     bool m_active = false;
 };

@@ -109,7 +109,6 @@ MpvComponent::MpvComponent(QWidget *parent)
     connect(m_bar, &ControlBar::seekRequested, this, &MpvComponent::seek);
     connect(&m_bar->volume(), &VolumeControl::levelRequested, this, &MpvComponent::setVolume);
     connect(&m_bar->volume(), &VolumeControl::muteRequested, this, &MpvComponent::setMuted);
-    connect(m_overlay, &FullScreenOverlay::barShownChanged, this, &MpvComponent::layoutChildren);
 
     resize(m_naturalSize);
     layoutChildren();
@@ -372,13 +371,15 @@ void MpvComponent::setNaturalSize(QSize size) {
 }
 
 void MpvComponent::layoutChildren() {
-    m_overlay->layout(); // in full screen: the bar at the bottom edge while it is up
-    const bool barUp = !m_fullScreen->isOn() || m_overlay->barShown();
-    const int barTop = barUp ? std::max(0, height() - ControlBar::BarHeight) : height();
-    if (!m_fullScreen->isOn()) {
+    // In full screen the bar comes and goes over the picture, in a window of its own; the
+    // picture keeps the whole area either way.
+    const bool fullScreen = m_fullScreen->isOn();
+    const int barTop = fullScreen ? height() : std::max(0, height() - ControlBar::BarHeight);
+    if (!fullScreen) {
         m_bar->setGeometry(0, barTop, width(), ControlBar::BarHeight);
         m_bar->show();
     }
+    m_overlay->layout();
     const QRect above(0, 0, width(), barTop);
     m_message->setGeometry(above.isEmpty() ? rect() : above);
     // The video's native window is drawn over every sibling it overlaps: it shows only where it

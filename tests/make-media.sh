@@ -36,6 +36,11 @@ quarter="s=160x120:rate=25:duration=10"
 make video-quarters.mp4 -f lavfi \
   -i "color=c=red:$quarter[a];color=c=lime:$quarter[b];color=c=blue:$quarter[c];color=c=yellow:$quarter[d];[a][b][c][d]xstack=inputs=4:layout=0_0|w0_0|0_h0|w0_h0[out0]" \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
+# The same quarters at 5:4, the shape of the test screen: in full screen the picture covers it all.
+quarter54="s=160x128:rate=25:duration=10"
+make video-quarters-5x4.mp4 -f lavfi \
+  -i "color=c=red:$quarter54[a];color=c=lime:$quarter54[b];color=c=blue:$quarter54[c];color=c=yellow:$quarter54[d];[a][b][c][d]xstack=inputs=4:layout=0_0|w0_0|0_h0|w0_h0[out0]" \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
 # Larger than the screen, wide and tall; a few kilobytes each.
 make video-3000x2000.mp4 -f lavfi -i "color=c=gray:s=3000x2000:rate=5:duration=3" \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4

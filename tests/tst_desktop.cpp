@@ -182,6 +182,7 @@ private Q_SLOTS:
     void init();
     void rootInterface();
     void playerctlDrivesThePlayer();
+    void volumeBeforeThePlayerIsKept();
     void stopDoesWhatStopDoes_data();
     void stopDoesWhatStopDoes();
     void changesAreAnnounced();
@@ -290,6 +291,25 @@ void DesktopTest::playerctlDrivesThePlayer() {
     QTRY_COMPARE(program.component().engineDouble("volume").value_or(-1), 40.0);
     QTRY_COMPARE(program.component().findChild<QSlider *>(QStringLiteral("Volume"))->value(), 40);
     QTRY_COMPARE(playerctl({QStringLiteral("volume")}).out, QStringLiteral("0.400000"));
+}
+
+void DesktopTest::volumeBeforeThePlayerIsKept() {
+    // Asked for before the player window exists: kept, told back on the bus, and played at.
+    Form1 form1{varnopi::engineComponentFactory()};
+    DesktopIntegration desktop(form1, std::chrono::milliseconds(200));
+    form1.show();
+    QCOMPARE(playerctl({QStringLiteral("volume"), QStringLiteral("0.3")}).code, 0);
+    QTRY_COMPARE(playerctl({QStringLiteral("volume")}).out, QStringLiteral("0.300000"));
+    QVERIFY(!form1.hasPlayer());
+
+    form1.List1_OLEDragDrop({media("video-sound.mp4")});
+    form1.List1->setCurrentRow(0);
+    form1.List1_DblClick();
+    auto &component = static_cast<MpvComponent &>(form1.player().ActiveMovie1());
+    QTRY_COMPARE_WITH_TIMEOUT(component.reportedState(), MediaComponent::Running, 10000);
+    QTRY_COMPARE(component.engineDouble("volume").value_or(-1), 30.0);
+    QTRY_COMPARE(component.findChild<QSlider *>(QStringLiteral("Volume"))->value(), 30);
+    QCOMPARE(playerctl({QStringLiteral("volume")}).out, QStringLiteral("0.300000"));
 }
 
 void DesktopTest::stopDoesWhatStopDoes_data() {

@@ -7,20 +7,24 @@
 #include "player/VolumeControl.h"
 #include "support/BarButtons.h"
 #include "support/ComponentRig.h"
+#include "support/Pixels.h"
 #include "support/TestMedia.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <memory>
+
 using testsupport::kBarOnly;
-using testsupport::kVideo;
 using testsupport::media;
 using testsupport::Rig;
 
@@ -36,6 +40,8 @@ private Q_SLOTS:
     void fullScreen_data();
     void fullScreen();
     void fullScreenSoundOnly();
+    void windowGoesInFullScreen_data();
+    void windowGoesInFullScreen();
 };
 
 void PlayerInputTest::keysReachKeyPress_data() {
@@ -226,6 +232,60 @@ void PlayerInputTest::playerKeys() {
     QCOMPARE(rig.component->engineDouble("volume"), std::optional<double>(100.0));
 }
 
+namespace {
+
+// Runs xdotool with the event loop going. Held up by a blocking wait, the X server's pointer moves
+// pile up and the toolkit folds them into the last one: where that ends on the spot the pointer
+// was already known at (left there by an earlier case), no move is delivered at all.
+bool xdotoolLive(const QStringList &args) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), args);
+    return tool.waitForStarted() &&
+           QTest::qWaitFor([&tool] { return tool.state() == QProcess::NotRunning; }, 10000) &&
+           tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// The pointer moved over `spot`, through the X server, ending somewhere it was not before.
+bool movePointerOver(QPoint spot) {
+    return xdotoolLive({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
+                        QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
+                        QString::number(spot.x()), QString::number(spot.y()),
+                        QStringLiteral("mousemove_relative"), QStringLiteral("3"),
+                        QStringLiteral("3")});
+}
+
+struct Probe {
+    QPoint at; // on the screen
+    QColor color;
+    const char *what;
+};
+
+// The probes the screen does not show as expected, named; empty when all match.
+QString screenMismatches(const QList<Probe> &probes) {
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QStringList wrong;
+    for (const Probe &probe : probes) {
+        const QRgb pixel = shot.valid(probe.at) ? shot.pixel(probe.at) : 0;
+        if (!testsupport::nearColor(pixel, probe.color)) {
+            wrong.append(QStringLiteral("%1 at %2,%3 is %4")
+                             .arg(QLatin1String(probe.what))
+                             .arg(probe.at.x())
+                             .arg(probe.at.y())
+                             .arg(QColor(pixel).name()));
+        }
+    }
+    return wrong.join(QStringLiteral("; "));
+}
+
+// Four solid quarters, 320x256: the shape of the test screen, so that full screen is all picture.
+const QSize kQuarters(320, 256);
+const QColor kRed(255, 0, 0);
+const QColor kLime(0, 255, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kYellow(255, 255, 0);
+
+} // namespace
+
 void PlayerInputTest::fullScreen_data() {
     QTest::addColumn<bool>("beforeThePut");
     QTest::newRow("mode put, then run") << false;
@@ -235,15 +295,18 @@ void PlayerInputTest::fullScreen_data() {
 void PlayerInputTest::fullScreen() {
     QFETCH(bool, beforeThePut);
 
+    const QSize normal = kQuarters + QSize(0, ControlBar::BarHeight);
     Rig rig;
-    rig.window.setFixedSize(kVideo); // like the player window
-    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    rig.window.setFixedSize(normal); // like the player window
+    rig.window.show();
+    rig.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     QSignalSpy frames(rig.component.data(), &MpvComponent::frameDrawn);
     rig.component->setFocus();
     if (beforeThePut) {
         rig.component->setFullScreenMode(true);
     }
-    rig.component->setFileName(media(QStringLiteral("video-silent.mp4")));
+    rig.component->setFileName(media(QStringLiteral("video-quarters-5x4.mp4")));
     QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
     if (!beforeThePut) {
         QVERIFY(!rig.window.isFullScreen()); // the mode alone does nothing visible yet
@@ -256,84 +319,202 @@ void PlayerInputTest::fullScreen() {
     const QSize screen = rig.window.screen()->size();
     QTRY_COMPARE_WITH_TIMEOUT(rig.window.size(), screen, 5000);
     QTRY_COMPARE(rig.component->geometry(), rig.window.rect()); // the picture fills it
-    QVERIFY(!rig.component->findChild<ControlBar *>()->isVisible());
+    auto *bar = rig.component->findChild<ControlBar *>();
+    const auto *box = rig.component->findChild<QWidget *>(QStringLiteral("VideoBox"));
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(box->geometry(), rig.window.rect());
     const qsizetype framesBefore = frames.count();
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > framesBefore, 5000); // and is still drawn
+    QCOMPARE(rig.component->cursor().shape(), Qt::BlankCursor);
 
-    // A move of the mouse brings the bar up at the bottom edge; it goes again, with the cursor,
-    // after a rest, and the picture has the whole screen again. (Only where full screen came
-    // during playback: entered at the start of a file, no pointer event reaches the window under
-    // this X server at all, which is still to be found.)
-    if (!beforeThePut) {
-        auto *bar = rig.component->findChild<ControlBar *>();
-        QCOMPARE(rig.component->cursor().shape(), Qt::BlankCursor);
-        // Through the X server: the pointer moves over the picture's own native window.
-        const QPoint middle =
-            rig.window.mapToGlobal(QPoint(screen.width() / 2, screen.height() / 2));
-        // Relative last: a pointer already where the first move puts it would not move at all.
-        QCOMPARE(
-            QProcess::execute(QStringLiteral("xdotool"),
-                              {QStringLiteral("mousemove"), QStringLiteral("0"),
-                               QStringLiteral("0"), QStringLiteral("sleep"), QStringLiteral("0.2"),
-                               QStringLiteral("mousemove"), QString::number(middle.x()),
-                               QString::number(middle.y()), QStringLiteral("mousemove_relative"),
-                               QStringLiteral("3"), QStringLiteral("3")}),
-            0);
-        QTRY_VERIFY(bar->isVisible());
-        QCOMPARE(bar->geometry(), QRect(0, screen.height() - ControlBar::BarHeight, screen.width(),
-                                        ControlBar::BarHeight));
-        QCOMPARE(rig.component->cursor().shape(), Qt::ArrowCursor);
-        // The picture, a native window drawn over anything it overlaps, makes room for it.
-        const auto *box = rig.component->findChild<QWidget *>(QStringLiteral("VideoBox"));
-        QCOMPARE(box->geometry().bottom(), bar->geometry().top() - 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 4000);
-        QCOMPARE(rig.component->cursor().shape(), Qt::BlankCursor);
-        QCOMPARE(box->geometry(), rig.window.rect());
-    }
+    // Where the picture lies on the screen: all of it, if the screen has the picture's shape.
+    QRect picture(rig.window.mapToGlobal(QPoint(0, 0)),
+                  kQuarters.scaled(screen, Qt::KeepAspectRatio));
+    picture.moveCenter(QRect(rig.window.mapToGlobal(QPoint(0, 0)), screen).center());
+    const int inset = 8;
+    const int barMiddle = picture.bottom() - ControlBar::BarHeight / 2;
+    const QList<Probe> pictureAboveBar{
+        {picture.topLeft() + QPoint(inset, inset), kRed, "top left"},
+        {picture.topRight() + QPoint(-inset, inset), kLime, "top right"},
+        {picture.bottomLeft() + QPoint(inset, -ControlBar::BarHeight - inset), kBlue,
+         "bottom left, above the bar"},
+        {picture.bottomRight() + QPoint(-inset, -ControlBar::BarHeight - inset), kYellow,
+         "bottom right, above the bar"},
+    };
+    // The bar's own margins, at both ends of the bottom edge.
+    const QPoint barLeft(picture.left() + 1, barMiddle);
+    const QPoint barRight(picture.right() - 1, barMiddle);
+    QTRY_COMPARE_WITH_TIMEOUT(screenMismatches(pictureAboveBar +
+                                               QList<Probe>{
+                                                   {barLeft, kBlue, "bottom edge, left"},
+                                                   {barRight, kYellow, "bottom edge, right"},
+                                               }),
+                              QString(), 5000);
 
+    // A move of the mouse brings the bar up over the bottom edge of the picture, which keeps
+    // the whole screen; the keys and the wheel still reach the component meanwhile. After a rest
+    // the bar goes again, with the cursor.
+    const QPoint middle = rig.window.mapToGlobal(QPoint(screen.width() / 2, screen.height() / 2));
+    QVERIFY(movePointerOver(middle));
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->mapToGlobal(QPoint(0, 0)),
+             rig.window.mapToGlobal(QPoint(0, screen.height() - ControlBar::BarHeight)));
+    QCOMPARE(bar->size(), QSize(screen.width(), ControlBar::BarHeight));
+    QCOMPARE(rig.component->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(box->geometry(), rig.window.rect());
+    const QColor barGround = bar->palette().color(QPalette::Window);
+    QTRY_COMPARE_WITH_TIMEOUT(screenMismatches(pictureAboveBar +
+                                               QList<Probe>{
+                                                   {barLeft, barGround, "the bar, left"},
+                                                   {barRight, barGround, "the bar, right"},
+                                               }),
+                              QString(), 2000);
+    // A turn of the wheel over the bar's free space sets the level, as it does in the window.
+    const auto *time = bar->findChild<QLabel *>(QStringLiteral("Time"));
+    const QPoint onTime = time->mapToGlobal(time->rect().center());
+    QVERIFY(
+        xdotoolLive({QStringLiteral("mousemove"), QString::number(onTime.x()),
+                     QString::number(onTime.y()), QStringLiteral("click"), QStringLiteral("5")}));
+    QTRY_COMPARE(rig.component->engineDouble("volume"), std::optional<double>(95.0));
+    QVERIFY(xdotoolLive({QStringLiteral("key"), QStringLiteral("3"), QStringLiteral("space")}));
+    QTRY_COMPARE(rig.keys, (QList<std::int16_t>{NavigationKey::Next, 32}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log().right(3), QStringLiteral("2>1"), 2000); // Space paused
+    // A click on the bar's button acts, and the bar takes no focus: the player window keeps it,
+    // the component within, and the next key reaches it.
+    const auto *playPause = testsupport::playPauseButton(*rig.component);
+    QVERIFY(playPause != nullptr);
+    const QPoint onButton = playPause->mapToGlobal(playPause->rect().center());
+    QVERIFY(
+        xdotoolLive({QStringLiteral("mousemove"), QString::number(onButton.x()),
+                     QString::number(onButton.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.log().right(3), QStringLiteral("1>2"), 2000);
+    QCOMPARE(QApplication::activeWindow(), &rig.window);
+    QCOMPARE(QApplication::focusWidget(), rig.component.data());
+    QVERIFY(xdotoolLive({QStringLiteral("key"), QStringLiteral("1")}));
+    QTRY_COMPARE(rig.keys, (QList<std::int16_t>{NavigationKey::Next, 32, NavigationKey::Previous}));
+    QVERIFY(bar->isVisible());
+    QVERIFY(movePointerOver(middle)); // off the bar, which stays up while the pointer is on it
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 4000);
+    QCOMPARE(rig.component->cursor().shape(), Qt::BlankCursor);
+    QCOMPARE(box->geometry(), rig.window.rect());
+    QTRY_COMPARE_WITH_TIMEOUT(screenMismatches(pictureAboveBar +
+                                               QList<Probe>{
+                                                   {barLeft, kBlue, "bottom edge, left"},
+                                                   {barRight, kYellow, "bottom edge, right"},
+                                               }),
+                              QString(), 2000);
+
+    rig.keys.clear();
     rig.window.sizesOnLeavingFullScreen.clear();
     QTest::keyClick(rig.component.data(), Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.window.isFullScreen(), 5000);
-    QCOMPARE(rig.component->size(), kVideo);
-    QVERIFY(rig.component->findChild<ControlBar *>()->isVisible());
+    QCOMPARE(rig.component->size(), normal);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->parentWidget(), rig.component.data()); // back below the picture
+    QCOMPARE(bar->geometry(),
+             QRect(0, kQuarters.height(), kQuarters.width(), ControlBar::BarHeight));
     // Already back at its size when the window refits itself on leaving full screen.
     QVERIFY(!rig.window.sizesOnLeavingFullScreen.isEmpty());
-    QCOMPARE(rig.window.sizesOnLeavingFullScreen.constFirst(), kVideo);
+    QCOMPARE(rig.window.sizesOnLeavingFullScreen.constFirst(), normal);
     QCOMPARE(rig.keys, QList<std::int16_t>()); // Esc only left full screen
 
     // Esc also ended the mode: running again stays in the window.
     rig.component->run();
     QTest::qWait(300);
     QVERIFY(!rig.window.isFullScreen());
-    const QString expected = beforeThePut ? QStringLiteral("0>2") : QStringLiteral("0>2 2>1 1>2");
+    const QString expected =
+        beforeThePut ? QStringLiteral("0>2 2>1 1>2") : QStringLiteral("0>2 2>1 1>2 2>1 1>2");
     QCOMPARE(rig.log().left(expected.size()), expected);
 }
 
 void PlayerInputTest::fullScreenSoundOnly() {
-    // Nothing to watch: the file's name and the bar, not a black screen.
+    // Nothing to watch: the file's name and the bar on a dark ground, not a black screen.
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("音だけの曲・テスト.ogg");
+    QVERIFY(QFile::copy(media(QStringLiteral("audio-48000.ogg")), dir.filePath(name)));
     Rig rig;
     rig.window.setFixedSize(kBarOnly);
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
     rig.component->setFullScreenMode(true);
-    rig.component->setFileName(media(QStringLiteral("audio-48000.ogg")));
+    rig.component->setFileName(dir.filePath(name));
     QTRY_VERIFY_WITH_TIMEOUT(rig.window.isFullScreen(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.window.size(), rig.window.screen()->size(), 5000);
-    const auto shownName = [&rig]() -> QLabel * {
+    const QSize screen = rig.window.screen()->size();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window.size(), screen, 5000);
+    const auto shownName = [&rig, &name]() -> QLabel * {
         auto *label = rig.component->findChild<QLabel *>(QStringLiteral("SoundOnlyName"));
-        const bool shown =
-            label != nullptr && label->isVisible() && label->text() == "audio-48000.ogg";
+        const bool shown = label != nullptr && label->isVisible() && label->text() == name;
         return shown ? label : nullptr;
     };
     QTRY_VERIFY(shownName() != nullptr);
-    QLabel *name = shownName();
-    QCOMPARE(name->geometry(), rig.component->rect());
+    QLabel *label = shownName();
+    QCOMPARE(label->geometry(), rig.component->rect());
     QVERIFY(!rig.component->findChild<QWidget *>(QStringLiteral("VideoBox"))->isVisible());
+    auto *bar = rig.component->findChild<ControlBar *>();
     QTest::qWait(2500); // longer than the rest that hides the bar over a picture
-    QVERIFY(rig.component->findChild<ControlBar *>()->isVisible());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->mapToGlobal(QPoint(0, 0)),
+             rig.window.mapToGlobal(QPoint(0, screen.height() - ControlBar::BarHeight)));
     QCOMPARE(rig.component->cursor().shape(), Qt::ArrowCursor);
+    const QPoint origin = rig.window.mapToGlobal(QPoint(0, 0));
+    const QColor ground = label->palette().color(QPalette::Window);
+    const QColor barGround = bar->palette().color(QPalette::Window);
+    QCOMPARE(screenMismatches({
+                 {origin + QPoint(8, 8), ground, "dark ground, top left"},
+                 {origin + QPoint(screen.width() - 8, screen.height() / 4), ground,
+                  "dark ground, right"},
+                 {origin + QPoint(1, screen.height() - ControlBar::BarHeight / 2), barGround,
+                  "the bar, left"},
+                 {origin + QPoint(screen.width() - 2, screen.height() - ControlBar::BarHeight / 2),
+                  barGround, "the bar, right"},
+             }),
+             QString());
+    // The name is written out, not left blank: light text across the middle of the ground.
+    const QImage middle =
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y() + screen.height() / 2 - 40, screen.width(), 80)
+            .toImage();
+    int lit = 0;
+    for (int y = 0; y < middle.height(); ++y) {
+        for (int x = 0; x < middle.width(); ++x) {
+            lit += qGray(middle.pixel(x, y)) > 0x80 ? 1 : 0;
+        }
+    }
+    QVERIFY2(lit > 200, qPrintable(QString::number(lit)));
     rig.component->setFullScreenMode(false);
     QTRY_VERIFY(!rig.window.isFullScreen());
-    QVERIFY(!name->isVisible());
+    QVERIFY(!label->isVisible());
+    QVERIFY(bar->isVisible());
+}
+
+void PlayerInputTest::windowGoesInFullScreen_data() {
+    QTest::addColumn<bool>("destroyed");
+    QTest::newRow("hidden (the close box), then shown again") << false;
+    QTest::newRow("torn down, as at the end of the program") << true;
+}
+
+void PlayerInputTest::windowGoesInFullScreen() {
+    // Full screen ends with the window; the bar comes back to the component, or goes with it.
+    QFETCH(bool, destroyed);
+
+    auto rig = std::make_unique<Rig>();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig->window));
+    rig->component->setFullScreenMode(true);
+    rig->component->setFileName(media(QStringLiteral("video-silent.mp4")));
+    QTRY_VERIFY_WITH_TIMEOUT(rig->window.isFullScreen(), 5000);
+    const QPointer<ControlBar> bar = rig->component->findChild<ControlBar *>();
+    if (destroyed) {
+        rig.reset();
+        QVERIFY(bar.isNull());
+        return;
+    }
+    rig->window.hide();
+    QTRY_COMPARE(bar->parentWidget(), rig->component.data());
+    rig->window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig->window));
+    QVERIFY(!rig->window.isFullScreen());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->geometry(), QRect(0, testsupport::kVideo.height() - ControlBar::BarHeight,
+                                    testsupport::kVideo.width(), ControlBar::BarHeight));
 }
 
 QTEST_MAIN(PlayerInputTest)

@@ -9,10 +9,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -56,7 +60,64 @@ class WaylandTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void videoPlaysAndFillsItsArea();
+    void fullScreenBarOverThePicture();
 };
+
+void WaylandTest::fullScreenBarOverThePicture() {
+    // In full screen the bar comes up over the bottom edge of the picture, which keeps the whole
+    // output. (A headless compositor has no pointer to move: the move is handed to the component.)
+    auto window = std::make_unique<QWidget>();
+    auto *component = new MpvComponent(window.get());
+    window->resize(320, 240 + 28);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    component->setFullScreenMode(true);
+    component->setFileName(testsupport::media("video-quarters.mp4"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->isFullScreen(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(component->size(), window->screen()->size(), 5000);
+    const QPoint middle(component->width() / 2, component->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, middle, component->mapToGlobal(middle), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(component, &move);
+
+    const auto *bar = component->findChild<QWidget *>(QStringLiteral("ControlBar"));
+    const QColor barGround = bar->palette().color(QPalette::Window);
+    const qreal ratio = window->devicePixelRatio();
+    const QSize output = component->size() * ratio;
+    const int barHeight = qRound(bar->height() * ratio);
+    // Picture above the bar in both bottom quarters, the bar's own margins at both ends below.
+    const struct {
+        QPoint at;
+        QColor color;
+    } probes[]{
+        {{8, output.height() - barHeight - 8}, Qt::blue},
+        {{output.width() - 8, output.height() - barHeight - 8}, Qt::yellow},
+        {{1, output.height() - barHeight / 2}, barGround},
+        {{output.width() - 2, output.height() - barHeight / 2}, barGround},
+    };
+    const auto wrong = [&]() -> QString {
+        const QImage shot = screenshot();
+        QStringList found;
+        for (const auto &probe : probes) {
+            const QRgb pixel = shot.valid(probe.at) ? shot.pixel(probe.at) : 0;
+            if (!testsupport::nearColor(pixel, probe.color)) {
+                found.append(QStringLiteral("%1,%2 is %3")
+                                 .arg(probe.at.x())
+                                 .arg(probe.at.y())
+                                 .arg(QColor(pixel).name()));
+            }
+        }
+        return found.join(QStringLiteral("; "));
+    };
+    QString problem = wrong();
+    for (int attempt = 0; attempt < 10 && !problem.isEmpty(); ++attempt) {
+        QTest::qWait(100);
+        problem = wrong();
+    }
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    component->setFullScreenMode(false);
+    QTRY_VERIFY(!window->isFullScreen());
+}
 
 void WaylandTest::videoPlaysAndFillsItsArea() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
