@@ -15,8 +15,12 @@ asan_build=${VARNOPI_ASAN_BUILD_DIR:-build-asan}
 jobs=${VARNOPI_TEST_JOBS:-$(($(nproc) * 2))}
 asan_jobs=${VARNOPI_ASAN_TEST_JOBS:-$(nproc)}
 
+# Line tables are all a failing test's backtrace needs; full debug information doubles the time a
+# test program takes to compile.
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
 tools/install-deps.sh test
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+cmake -S . -B "$build" "${flags[@]}" -DBUILD_TESTING=ON
 cmake --build "$build" -j"$(nproc)"
 
 # The sanitizer build goes on while the first run's tests wait on playback, at the lowest
@@ -24,8 +28,8 @@ cmake --build "$build" -j"$(nproc)"
 # first run's, whole.
 asan_log=$(mktemp /tmp/varnopi-asan-build.XXXXXX)
 setsid nice -n 19 bash -c '
-    cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOPI_SANITIZE=ON -DBUILD_TESTING=ON &&
-        cmake --build "$1" -j"$(nproc)"' asan-build "$asan_build" >"$asan_log" 2>&1 &
+    cmake -S . -B "$1" "${@:2}" -DVARNOPI_SANITIZE=ON -DBUILD_TESTING=ON &&
+        cmake --build "$1" -j"$(nproc)"' asan-build "$asan_build" "${flags[@]}" >"$asan_log" 2>&1 &
 asan_builder=$!
 stop_asan_build() {
     kill -- -"$asan_builder" 2>/dev/null || true
@@ -54,8 +58,10 @@ preload=()
 driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 [ -e "$driver" ] && preload=(env "LD_PRELOAD=$driver${LD_PRELOAD:+:$LD_PRELOAD}")
 status=0
+# Tests labelled no-sanitizer check what the build produced (the package, the sources' format),
+# not the program's code, and have run in the first stage.
 tools/with-display.sh "${preload[@]}" ctest --test-dir "$asan_build" --output-on-failure \
-    -j"$asan_jobs" || status=$?
+    -j"$asan_jobs" -LE no-sanitizer || status=$?
 if compgen -G "$reports/*" >/dev/null; then
     for report in "$reports"/*; do
         echo "== $report" >&2
