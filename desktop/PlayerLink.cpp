@@ -18,7 +18,7 @@ constexpr std::int16_t keyNext = 51;     // "3"
 
 PlayerLink::PlayerLink(Form1 &form1, QObject *parent)
     : QObject(parent)
-    , form1_(form1) {
+    , m_form1(form1) {
     // Where the selection stands decides what "1" and "3" would play.
     const QAbstractItemModel *entries = form1.List1->model();
     connect(form1.List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -34,7 +34,7 @@ PlayerLink::PlayerLink(Form1 &form1, QObject *parent)
 }
 
 void PlayerLink::follow(MediaComponent &component) {
-    if (const std::optional<int> level = std::exchange(pendingVolume_, std::nullopt)) {
+    if (const std::optional<int> level = std::exchange(m_pendingVolume, std::nullopt)) {
         component.setVolume(*level);
     }
     // Connected after the player window: its handlers have run (and armed or disarmed the keys)
@@ -50,13 +50,13 @@ void PlayerLink::follow(MediaComponent &component) {
 void PlayerLink::stateChanged(std::int32_t oldState, std::int32_t newState) {
     // A start or a file replacing the one that ran, not a resume.
     if (newState == MediaComponent::Running && oldState != MediaComponent::Paused) {
-        ++trackNumber_;
+        ++m_trackNumber;
     }
     Q_EMIT changed();
 }
 
 MediaComponent *PlayerLink::component() const {
-    return form1_.hasPlayer() ? &form1_.player().ActiveMovie1() : nullptr;
+    return m_form1.hasPlayer() ? &m_form1.player().ActiveMovie1() : nullptr;
 }
 
 PlayerLink::Status PlayerLink::status() const {
@@ -97,31 +97,31 @@ double PlayerLink::duration() const {
 
 int PlayerLink::volume() const {
     const MediaComponent *media = component();
-    return media != nullptr ? media->volume() : pendingVolume_.value_or(100);
+    return media != nullptr ? media->volume() : m_pendingVolume.value_or(100);
 }
 
 bool PlayerLink::canGoNext() const {
-    if (!form1_.hasPlayer() || form1_.player().sequencer().keyArmed() != 1) {
+    if (!m_form1.hasPlayer() || m_form1.player().sequencer().keyArmed() != 1) {
         return false;
     }
-    return form1_.entryCount() - 1 > form1_.selectedPosition();
+    return m_form1.entryCount() - 1 > m_form1.selectedPosition();
 }
 
 bool PlayerLink::canGoPrevious() const {
-    if (!form1_.hasPlayer() || form1_.player().sequencer().keyArmed() != 1) {
+    if (!m_form1.hasPlayer() || m_form1.player().sequencer().keyArmed() != 1) {
         return false;
     }
-    return form1_.selectedPosition() > 0;
+    return m_form1.selectedPosition() > 0;
 }
 
 void PlayerLink::raise() {
-    form1_.showNormal();
-    form1_.raise();
-    form1_.activateWindow();
+    m_form1.showNormal();
+    m_form1.raise();
+    m_form1.activateWindow();
 }
 
 void PlayerLink::quit() {
-    form1_.close(); // as the user closing the playlist window
+    m_form1.close(); // as the user closing the playlist window
 }
 
 void PlayerLink::next() {
@@ -134,8 +134,8 @@ void PlayerLink::previous() {
 
 void PlayerLink::typeKey(std::int16_t KeyAscii) {
     // Before any key could be armed there is no player window, and nothing to do.
-    if (form1_.hasPlayer()) {
-        form1_.player().typeKey(KeyAscii);
+    if (m_form1.hasPlayer()) {
+        m_form1.player().typeKey(KeyAscii);
         Q_EMIT changed();
     }
 }
@@ -162,8 +162,8 @@ void PlayerLink::playPause() {
 
 void PlayerLink::stop() {
     // During a run, what "停止" does: the run ends, not just the file.
-    if (form1_.Command1->text() == QStringLiteral("停止")) {
-        form1_.Command1_Click();
+    if (m_form1.Command1->text() == QStringLiteral("停止")) {
+        m_form1.Command1_Click();
     }
     if (MediaComponent *media = component(); media != nullptr && status() != Status::Stopped) {
         media->stop();
@@ -182,6 +182,6 @@ void PlayerLink::setVolume(int percent) {
         return;
     }
     // Kept for the player: the engine starts with it, as it would have after a turn of the knob.
-    pendingVolume_ = std::clamp(percent, 0, 100);
+    m_pendingVolume = std::clamp(percent, 0, 100);
     Q_EMIT changed();
 }

@@ -29,7 +29,7 @@ public:
     double duration() const;
     int volume() const;
     // Counts the files started so far: a new number is a new track.
-    int trackNumber() const { return trackNumber_; }
+    int trackNumber() const { return m_trackNumber; }
     // The key "3" / "1" typed in the player would play something now.
     bool canGoNext() const;
     bool canGoPrevious() const;
@@ -56,8 +56,8 @@ private:
     void typeKey(std::int16_t KeyAscii);
     MediaComponent *component() const;
 
-    Form1 &form1_;
-    int trackNumber_ = 0;
+    Form1 &m_form1;
+    int m_trackNumber = 0;
     // A level asked for before the player window exists, given to its component once it does.
-    std::optional<int> pendingVolume_;
+    std::optional<int> m_pendingVolume;
 };
