@@ -31,16 +31,17 @@ make video-silent.mp4 -f lavfi -i "$video" \
 # Pixels 3:2 wide: shown as 480x240 (a ratio that needs no rounding).
 make video-pixels-3x2.mp4 -f lavfi -i "$video,setsar=3/2" \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
-# Four solid quarters, red and green over blue and yellow: where each corner of the picture lands.
-quarter="s=160x120:rate=25:duration=10"
-make video-quarters.mp4 -f lavfi \
-  -i "color=c=red:$quarter[a];color=c=lime:$quarter[b];color=c=blue:$quarter[c];color=c=yellow:$quarter[d];[a][b][c][d]xstack=inputs=4:layout=0_0|w0_0|0_h0|w0_h0[out0]" \
-  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
-# The same quarters at 5:4, the shape of the test screen: in full screen the picture covers it all.
-quarter54="s=160x128:rate=25:duration=10"
-make video-quarters-5x4.mp4 -f lavfi \
-  -i "color=c=red:$quarter54[a];color=c=lime:$quarter54[b];color=c=blue:$quarter54[c];color=c=yellow:$quarter54[d];[a][b][c][d]xstack=inputs=4:layout=0_0|w0_0|0_h0|w0_h0[out0]" \
-  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
+# quarters NAME SIZE: four solid quarters of SIZE each, red and green over blue and yellow: where
+# each corner of the picture lands.
+quarters() {
+  local q="s=$2:rate=25:duration=10"
+  make "$1" -f lavfi \
+    -i "color=c=red:$q[a];color=c=lime:$q[b];color=c=blue:$q[c];color=c=yellow:$q[d];[a][b][c][d]xstack=inputs=4:layout=0_0|w0_0|0_h0|w0_h0[out0]" \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
+}
+quarters video-quarters.mp4 160x120
+# At 5:4, the shape of the test screen: in full screen the picture covers it all.
+quarters video-quarters-5x4.mp4 160x128
 # Larger than the screen, wide and tall; a few kilobytes each.
 make video-3000x2000.mp4 -f lavfi -i "color=c=gray:s=3000x2000:rate=5:duration=3" \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
