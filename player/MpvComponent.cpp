@@ -185,6 +185,7 @@ void MpvComponent::load(const QString &path) {
     qCDebug(lcPlayback).noquote() << "load" << path;
     const QByteArray native = QFile::encodeName(path);
     m_engine->command(token, {"loadfile", native.constData(), "replace"});
+    m_video->prepareFirstPicture();
 }
 
 bool MpvComponent::adopt(const QString &path) {

@@ -2,11 +2,15 @@
 
 #include "app/FatalError.h"
 #include "player/MpvEngine.h"
+#include "player/RendererWarmUp.h"
 
 #include <QCoreApplication>
 #include <QPlatformSurfaceEvent>
 
+#include <mpv/client.h>
 #include <mpv/render_gl.h>
+
+#include <utility>
 
 namespace {
 
@@ -20,7 +24,8 @@ const QEvent::Type kRenderRequest = static_cast<QEvent::Type>(QEvent::registerEv
 
 } // namespace
 
-VideoView::VideoView(MpvEngine &engine) {
+VideoView::VideoView(MpvEngine &engine)
+    : m_engine(engine.handle()) {
     setSurfaceType(QSurface::OpenGLSurface);
     setFlag(Qt::WindowTransparentForInput);
 
@@ -52,16 +57,34 @@ VideoView::VideoView(MpvEngine &engine) {
                 .arg(QString::fromUtf8(mpv_error_string(result))));
     }
     mpv_render_context_set_update_callback(m_render, &VideoView::requestUpdate, this);
+
+    m_swapTimer.setSingleShot(true);
+    m_swapTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_swapTimer, &QTimer::timeout, this, &VideoView::swapNow);
 }
 
 VideoView::~VideoView() {
     releaseRenderContext();
 }
 
+void VideoView::prepareFirstPicture() {
+    if (m_drawnOnce || m_warmUp || m_render == nullptr) {
+        return;
+    }
+    m_warmUp = std::make_unique<RendererWarmUp>(m_context, m_offscreen);
+    // Whatever the engine asked for meanwhile is drawn once the context is back.
+    connect(m_warmUp.get(), &RendererWarmUp::contextReturned, this, &VideoView::scheduleRender);
+    m_context.doneCurrent();
+    m_warmUp->start();
+}
+
 void VideoView::releaseRenderContext() {
     if (m_render == nullptr) {
         return;
     }
+    m_warmUp.reset(); // the context comes back first
+    m_swapTimer.stop();
+    m_swapPending = false;
     // The engine's GL objects live in our GL context: it has to be current while they go.
     m_context.makeCurrent(&m_offscreen);
     mpv_render_context_free(m_render); // no update callback after this returns
@@ -80,7 +103,7 @@ bool VideoView::event(QEvent *event) {
     if (event->type() == QEvent::PlatformSurface &&
         static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
             QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed &&
-        m_context.surface() == this) {
+        !lentOut() && m_context.surface() == this) {
         m_context.doneCurrent();
     }
     return QWindow::event(event);
@@ -106,33 +129,60 @@ void VideoView::scheduleRender() {
 }
 
 void VideoView::render() {
-    if (m_render == nullptr) {
+    if (m_render == nullptr || lentOut()) {
         return;
     }
+    // A frame still waiting for its time goes up now: the next one is drawn over it.
+    swapNow();
     const bool onScreen = isExposed() && width() > 0 && height() > 0;
     // Off the screen the frame is still taken, without drawing it: the engine waits for each
     // frame to be rendered, and a hidden window would otherwise hold playback back.
     if (!m_context.makeCurrent(onScreen ? static_cast<QSurface *>(this) : &m_offscreen)) {
         return;
     }
+    mpv_render_frame_info next{};
+    mpv_render_context_get_info(m_render, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next});
     const qreal ratio = devicePixelRatio();
     mpv_opengl_fbo fbo{static_cast<int>(m_context.defaultFramebufferObject()),
                        qRound(width() * ratio), qRound(height() * ratio), 0};
     int flipY = 1;
     int skip = onScreen ? 0 : 1;
+    int waitForTime = 0;
     mpv_render_param params[]{
         {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForTime},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    const bool drawn = mpv_render_context_render(m_render, params) >= 0;
-    if (onScreen) {
-        m_context.swapBuffers(this);
-        if (drawn) {
-            Q_EMIT frameDrawn();
-        }
+    if (mpv_render_context_render(m_render, params) < 0 || !onScreen) {
+        return;
     }
+    m_swapPending = true;
+    // A new frame carries the time it is due; a redraw goes up at once.
+    const bool timed = (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0 &&
+                       (next.flags & MPV_RENDER_FRAME_INFO_REDRAW) == 0 && next.target_time > 0;
+    const std::int64_t waitMs = timed ? (next.target_time - mpv_get_time_us(m_engine)) / 1000 : 0;
+    if (waitMs > 0) {
+        m_swapTimer.start(static_cast<int>(waitMs));
+    } else {
+        swapNow();
+    }
+}
+
+bool VideoView::lentOut() const {
+    return m_warmUp && m_warmUp->holdsContext();
+}
+
+void VideoView::swapNow() {
+    m_swapTimer.stop();
+    if (lentOut() || !std::exchange(m_swapPending, false) || !isExposed() ||
+        !m_context.makeCurrent(this)) {
+        return;
+    }
+    m_context.swapBuffers(this);
+    m_drawnOnce = true;
+    Q_EMIT frameDrawn();
 }
 
 void *VideoView::procAddress(void * /*context*/, const char *name) {

@@ -2,12 +2,16 @@
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QTimer>
 #include <QWindow>
 
 #include <atomic>
+#include <memory>
 
+struct mpv_handle;
 struct mpv_render_context;
 class MpvEngine;
+class RendererWarmUp;
 
 // Shows the engine's video through its render API, drawn straight into a native window of its
 // own (hosted with QWidget::createWindowContainer). A QOpenGLWidget has each frame drawn into a
@@ -27,6 +31,10 @@ public:
     // Frees the render context with the GL context current. Safe to call more than once.
     void releaseRenderContext();
 
+    // A file is being opened: until a first picture has been drawn, the graphics driver is
+    // readied for it meanwhile (RendererWarmUp).
+    void prepareFirstPicture();
+
 Q_SIGNALS:
     // After each frame put on the screen.
     void frameDrawn();
@@ -39,12 +47,21 @@ protected:
 private:
     void scheduleRender(); // from any thread
     void render();
+    void swapNow();
+    bool lentOut() const; // the context is away, warming the renderer up
     static void *procAddress(void *context, const char *name);
     static void requestUpdate(void *self);
 
     QOpenGLContext m_context;
     QOffscreenSurface m_offscreen;
+    mpv_handle *m_engine;
     mpv_render_context *m_render = nullptr;
+    // A frame is drawn as soon as the engine hands it over and shown when it is due: waiting
+    // inside the render instead would hold the event loop for most of each frame's time.
+    QTimer m_swapTimer;
+    bool m_swapPending = false;
+    bool m_drawnOnce = false;
+    std::unique_ptr<RendererWarmUp> m_warmUp;
     // Set while a render is posted: the engine may ask again before it has been done.
     std::atomic<bool> m_renderQueued = false;
 };
