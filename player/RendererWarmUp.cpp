@@ -43,15 +43,8 @@ GLuint compileShader(QOpenGLFunctions &gl, GLenum type, const char *source) {
     return shader;
 }
 
-void drawOnce(QOpenGLFunctions &gl) {
-    const GLuint program = gl.glCreateProgram();
-    const GLuint vertex = compileShader(gl, GL_VERTEX_SHADER, kVertexSource);
-    const GLuint fragment = compileShader(gl, GL_FRAGMENT_SHADER, kFragmentSource);
-    gl.glAttachShader(program, vertex);
-    gl.glAttachShader(program, fragment);
-    gl.glBindAttribLocation(program, 0, "position");
-    gl.glLinkProgram(program);
-
+// Draws once with PROGRAM into a small texture: the code for the draw is generated here.
+void drawWith(QOpenGLFunctions &gl, GLuint program) {
     // Two planes to sample and a target to draw into.
     std::array<GLuint, 3> textures{};
     gl.glGenTextures(static_cast<GLsizei>(textures.size()), textures.data());
@@ -83,14 +76,33 @@ void drawOnce(QOpenGLFunctions &gl) {
     gl.glEnableVertexAttribArray(0);
     gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners.data());
     gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    gl.glFinish(); // the code for the draw is generated here, on a software renderer
+    gl.glFinish();
 
     gl.glDisableVertexAttribArray(0);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glUseProgram(0);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glDeleteFramebuffers(1, &framebuffer);
     gl.glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+}
+
+// The compiler first, then the code generator. Once the context is wanted back (the engine
+// has a frame waiting) the steps left are left out.
+void warmUp(QOpenGLFunctions &gl, const std::atomic<bool> &wantedBack) {
+    const GLuint program = gl.glCreateProgram();
+    const GLuint vertex = compileShader(gl, GL_VERTEX_SHADER, kVertexSource);
+    const GLuint fragment = wantedBack ? 0 : compileShader(gl, GL_FRAGMENT_SHADER, kFragmentSource);
+    if (fragment != 0 && !wantedBack) {
+        gl.glAttachShader(program, vertex);
+        gl.glAttachShader(program, fragment);
+        gl.glBindAttribLocation(program, 0, "position");
+        gl.glLinkProgram(program);
+        if (!wantedBack) {
+            drawWith(gl, program);
+        }
+    }
     gl.glDeleteShader(vertex);
-    gl.glDeleteShader(fragment);
+    gl.glDeleteShader(fragment); // 0 is ignored
     gl.glDeleteProgram(program);
 }
 
@@ -103,8 +115,13 @@ RendererWarmUp::RendererWarmUp(QOpenGLContext &context, QOffscreenSurface &surfa
 
 RendererWarmUp::~RendererWarmUp() {
     if (m_thread) {
+        m_wantedBack = true;
         m_thread->wait();
     }
+}
+
+void RendererWarmUp::wantBack() {
+    m_wantedBack = true;
 }
 
 void RendererWarmUp::start() {
@@ -116,7 +133,7 @@ void RendererWarmUp::start() {
         QElapsedTimer timer;
         timer.start();
         if (m_context.makeCurrent(&m_surface)) {
-            drawOnce(*m_context.functions());
+            warmUp(*m_context.functions(), m_wantedBack);
             m_context.doneCurrent();
         }
         // Only from the thread it is on can the context be sent back.

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 
 class QOffscreenSurface;
@@ -12,8 +13,10 @@ class QThread;
 // A software renderer builds its shader compiler and code generator on first use, partly for
 // each GL context, which holds up the first frame by some 30 ms on this kind of machine. So
 // the view's own context is lent to a thread of its own for one small draw, while the event
-// loop goes on (the player window paints meanwhile). It is done at the first load, not at
-// start-up: done then, it would keep some 20 MiB for a program that may never play anything.
+// loop goes on (the player window paints meanwhile). Once the engine has a frame to draw, the
+// context comes back after the step in progress (compile, link, draw). It is done at the first
+// load, not at start-up: done then, it would keep some 20 MiB for a program that may never play
+// anything.
 class RendererWarmUp : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +28,8 @@ public:
     // the GUI thread's to use.
     void start();
     bool holdsContext() const { return m_holding; }
+    // The context is needed: the warm-up ends after the step it is in.
+    void wantBack();
 
 Q_SIGNALS:
     void contextReturned();
@@ -34,4 +39,5 @@ private:
     QOffscreenSurface &m_surface;
     std::unique_ptr<QThread> m_thread;
     bool m_holding = false;
+    std::atomic<bool> m_wantedBack = false;
 };

@@ -129,7 +129,11 @@ void VideoView::scheduleRender() {
 }
 
 void VideoView::render() {
-    if (m_render == nullptr || lentOut()) {
+    if (m_render == nullptr) {
+        return;
+    }
+    if (lentOut()) {
+        m_warmUp->wantBack(); // rendered when it comes back
         return;
     }
     // A frame still waiting for its time goes up now: the next one is drawn over it.
