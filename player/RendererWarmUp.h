@@ -10,13 +10,13 @@ class QOpenGLContext;
 class QThread;
 
 // Readies the graphics driver for the first picture while the engine opens the first file.
-// A software renderer builds its shader compiler and code generator on first use, partly for
-// each GL context, which holds up the first frame by some 30 ms on this kind of machine. So
-// the view's own context is lent to a thread of its own for one small draw, while the event
-// loop goes on (the player window paints meanwhile). Once the engine has a frame to draw, the
-// context comes back after the step in progress (compile, link, draw). It is done at the first
-// load, not at start-up: done then, it would keep some 20 MiB for a program that may never play
-// anything.
+// A software renderer readies its shader compiler on first use, partly for each GL context,
+// which holds up the first frame by some 30 ms on this kind of machine. So the view's own
+// context is lent to a thread of its own to compile one small program, while the event loop
+// goes on (the player window paints meanwhile). Once the engine has a frame to draw, the
+// context comes back after the step in progress (compile, compile, link). It is done at the
+// first load, not at start-up: done then, it would keep some 8 MiB for a program that may
+// never play anything.
 class RendererWarmUp : public QObject {
     Q_OBJECT
 public:
