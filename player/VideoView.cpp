@@ -68,7 +68,7 @@ VideoView::~VideoView() {
 }
 
 void VideoView::prepareFirstPicture() {
-    if (m_drawnOnce || m_warmUp || m_render == nullptr) {
+    if (m_warmUp || m_render == nullptr) {
         return;
     }
     m_warmUp = std::make_unique<RendererWarmUp>(m_context, m_offscreen);
@@ -185,7 +185,6 @@ void VideoView::swapNow() {
         return;
     }
     m_context.swapBuffers(this);
-    m_drawnOnce = true;
     Q_EMIT frameDrawn();
 }
 

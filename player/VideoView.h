@@ -31,8 +31,8 @@ public:
     // Frees the render context with the GL context current. Safe to call more than once.
     void releaseRenderContext();
 
-    // A file is being opened: until a first picture has been drawn, the graphics driver is
-    // readied for it meanwhile (RendererWarmUp).
+    // A file is being opened: the first time, the graphics driver is readied for its picture
+    // meanwhile (RendererWarmUp); later calls do nothing.
     void prepareFirstPicture();
 
 Q_SIGNALS:
@@ -60,7 +60,6 @@ private:
     // inside the render instead would hold the event loop for most of each frame's time.
     QTimer m_swapTimer;
     bool m_swapPending = false;
-    bool m_drawnOnce = false;
     std::unique_ptr<RendererWarmUp> m_warmUp;
     // Set while a render is posted: the engine may ask again before it has been done.
     std::atomic<bool> m_renderQueued = false;
