@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 
 Form2::Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent)
@@ -22,6 +23,7 @@ Form2::Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent)
     m_ActiveMovie1->move(0, 0);
     setFixedSize(designClientSize);
     setFocusProxy(m_ActiveMovie1);
+    m_ActiveMovie1->installEventFilter(this);
     connect(m_ActiveMovie1, &MediaComponent::StateChange, this, &Form2::ActiveMovie1_StateChange);
     connect(m_ActiveMovie1, &MediaComponent::KeyPress, this, &Form2::ActiveMovie1_KeyPress);
 }
@@ -94,6 +96,18 @@ void Form2::closeEvent(QCloseEvent *event) {
     event->ignore();
     hide();
     m_playlist.stopRun();
+}
+
+bool Form2::eventFilter(QObject *watched, QEvent *event) {
+    // Followed at once, not only at the next report: the component takes the video's size
+    // before its first frame is drawn, and the window is then fitted while it is drawn. Not
+    // while full screen has the window's size freed: the window fits again when it ends.
+    // A resize held back until the first show (no old size) is not a change.
+    if (watched == m_ActiveMovie1 && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent *>(event)->oldSize().isValid() && minimumSize() == maximumSize()) {
+        fitToComponent();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form2::changeEvent(QEvent *event) {

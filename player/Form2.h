@@ -11,7 +11,8 @@ class MediaComponent;
 class PlaylistControl;
 
 // The small player window: hosts the media component, fits itself to it on every state
-// report, and carries the sequencing of playback along the list.
+// report and whenever the component's size changes, and carries the sequencing of playback
+// along the list.
 class Form2 : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ActiveMovie1_StateChange(std::int32_t oldState, std::int32_t newState);

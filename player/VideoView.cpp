@@ -111,7 +111,12 @@ bool VideoView::event(QEvent *event) {
 
 void VideoView::exposeEvent(QExposeEvent *event) {
     QWindow::exposeEvent(event);
-    scheduleRender(); // the engine draws its last frame again
+    // Drawn now rather than posted: a posted render waits behind the reports and the widgets'
+    // repaints, and the first frame of a file is drawn at its window's first exposure. Without
+    // a new frame the engine draws its last one again.
+    if (isExposed()) {
+        render();
+    }
 }
 
 void VideoView::resizeEvent(QResizeEvent *event) {
@@ -120,9 +125,8 @@ void VideoView::resizeEvent(QResizeEvent *event) {
 }
 
 void VideoView::scheduleRender() {
-    // A render blocks until its frame is due, for most of each frame's time. Posted at a low
-    // priority, like a repaint, it lets the engine's events, the reports and input go first; and
-    // one posted render serves every request made before it runs.
+    // Posted at a low priority, like a repaint, it lets the engine's events, the reports and
+    // input go first; and one posted render serves every request made before it runs.
     if (!m_renderQueued.exchange(true)) {
         QCoreApplication::postEvent(this, new QEvent(kRenderRequest), Qt::LowEventPriority);
     }

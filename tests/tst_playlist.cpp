@@ -39,6 +39,7 @@ private Q_SLOTS:
     void saiseiStepsInOrder();
     void doubleClickOnAnEmptyListPlaysNothing();
     void playerWindowFitsOnEveryReport();
+    void playerWindowFollowsTheComponentAtOnce();
     void closeBoxEndsTheRun();
 };
 
@@ -212,6 +213,23 @@ void PlaylistTest::playerWindowFitsOnEveryReport() {
         QCOMPARE(player.size(), r.component);
         QCOMPARE(player.minimumSize(), player.maximumSize()); // not resizable by the user
     }
+}
+
+void PlaylistTest::playerWindowFollowsTheComponentAtOnce() {
+    Windows w;
+    Form2 &player = w.form1.player();
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    QCOMPARE(player.size(), QSize(268, 29)); // the component's first size waits for a report
+
+    w.fake->resize(320, 268); // the video's size, known before the report of running
+    QCOMPARE(player.size(), QSize(320, 268));
+
+    // Full screen frees the window's size; the component's sizes are not followed meanwhile.
+    player.setMinimumSize(0, 0);
+    player.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w.fake->resize(640, 480);
+    QCOMPARE(player.size(), QSize(320, 268));
 }
 
 void PlaylistTest::closeBoxEndsTheRun() {
