@@ -39,9 +39,10 @@ GLuint compileShader(QOpenGLFunctions &gl, GLenum type, const char *source) {
     return shader;
 }
 
-// Compiles and links a program, and throws it away. Drawing with it as well would have the
-// code generator built too, for some 2 MiB more at the peak and no time to speak of. Once the
-// context is wanted back (the engine has a frame waiting) the steps left are left out.
+// Compiles and links a program, and throws it away. No draw: a draw in the shape of the
+// engine's video pass does spare the first frame's code generation, but on two cores it takes
+// as long from the file's opening, for some 1-2 MiB more at the peak. Once the context is
+// wanted back (the engine has a frame waiting) the steps left are left out.
 void warmUp(QOpenGLFunctions &gl, const std::atomic<bool> &wantedBack) {
     const GLuint vertex = compileShader(gl, GL_VERTEX_SHADER, kVertexSource);
     const GLuint fragment = wantedBack ? 0 : compileShader(gl, GL_FRAGMENT_SHADER, kFragmentSource);
