@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// What the player window needs of a media player: five operations, a hint, two events and its
+// What the player window needs of a media player: five operations, two hints, two events and its
 // own size, which it chooses itself (the window only reads it). The real one plays through the
 // engine; tests use a fake.
 //
@@ -25,6 +25,9 @@ public:
     // a hint, which lets the next file open while the current one ends: nothing plays until it
     // is put, and whatever is put plays. Putting a file ends the hint.
     virtual void setUpcomingFileName(const QString &path) = 0;
+    // Something is likely to be put soon (there are entries to play): the component may ready
+    // what its first picture needs. Only a hint; by default nothing.
+    virtual void prepareFirstPicture() {}
     // true: the picture fills the screen once playback runs again; false: back in the window.
     virtual void setFullScreenMode(bool on) = 0;
     virtual void pause() = 0;

@@ -150,6 +150,10 @@ void MpvComponent::setUpcomingFileName(const QString &path) {
     m_tracker.setUpcoming(mediaFileProblem(path).isEmpty() ? path : QString());
 }
 
+void MpvComponent::prepareFirstPicture() {
+    m_video->prepareFirstPicture();
+}
+
 void MpvComponent::setFullScreenMode(bool on) {
     m_fullScreen->setWanted(on);
 }

@@ -31,6 +31,7 @@ public:
 
     void setFileName(const QString &path) override;
     void setUpcomingFileName(const QString &path) override;
+    void prepareFirstPicture() override;
     void setFullScreenMode(bool on) override;
     void pause() override;
     void run() override;

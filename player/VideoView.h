@@ -31,8 +31,8 @@ public:
     // Frees the render context with the GL context current. Safe to call more than once.
     void releaseRenderContext();
 
-    // A file is being opened: the first time, the graphics driver is readied for its picture
-    // meanwhile (RendererWarmUp); later calls do nothing.
+    // A file is about to be opened, or being opened: the first time, the graphics driver is
+    // readied for its picture meanwhile (RendererWarmUp); later calls do nothing.
     void prepareFirstPicture();
 
 Q_SIGNALS:

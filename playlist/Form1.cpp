@@ -154,15 +154,14 @@ void Form1::List1_OLEDragDrop(const QStringList &Data) {
 }
 
 void Form1::preparePlayer() {
-    // Starting the engine and the graphics driver takes the better part of a tenth of a second.
-    // Once there is something to play that is done ahead, hidden, while the user goes on to
-    // choose, rather than at the first play; a moment after the drop, so the names show first.
-    if (!m_form2) {
-        QTimer::singleShot(prepareDelay, this, [this] {
-            qCDebug(lcDesktop) << "player window made ahead";
-            player();
-        });
-    }
+    // Starting the engine and the graphics driver, and readying the driver for a first picture,
+    // take the better part of a quarter of a second. Once there is something to play that is
+    // done ahead, hidden, while the user goes on to choose, rather than at the first play; a
+    // moment after the drop, so the names show first.
+    QTimer::singleShot(prepareDelay, this, [this] {
+        qCDebug(lcDesktop) << "player made ready ahead";
+        player().ActiveMovie1().prepareFirstPicture();
+    });
 }
 
 void Form1::List1_DblClick() {

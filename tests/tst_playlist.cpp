@@ -130,6 +130,7 @@ void PlaylistTest::dropPreparesThePlayerHidden() {
     QVERIFY(!w.form1.hasPlayer()); // the names show first
     QTRY_VERIFY(w.form1.hasPlayer());
     QVERIFY(!w.form1.player().isVisible());
+    QCOMPARE(w.fake->picturesPrepared, 1);
     QVERIFY(w.fake->calls.isEmpty()); // nothing played, nothing stopped
     QCOMPARE(w.fake->upcoming, QString());
 }

@@ -15,6 +15,7 @@ public:
 
     void setFileName(const QString &path) override;
     void setUpcomingFileName(const QString &path) override;
+    void prepareFirstPicture() override { ++picturesPrepared; }
     void setFullScreenMode(bool on) override;
     void pause() override;
     void run() override;
@@ -30,8 +31,9 @@ public:
     // Called on each file-name put, before anything else happens.
     std::function<void(const QString &)> onFileName;
 
-    QStringList calls;  // "file:<path>", "fullscreen:1", "pause", "run", "stop"
-    QStringList played; // the file names handed over, in order
-    QString upcoming;   // the latest hint
+    QStringList calls;        // "file:<path>", "fullscreen:1", "pause", "run", "stop"
+    QStringList played;       // the file names handed over, in order
+    QString upcoming;         // the latest hint
+    int picturesPrepared = 0; // prepareFirstPicture() hints
     std::int32_t state = Stopped;
 };
