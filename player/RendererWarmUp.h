@@ -9,14 +9,14 @@ class QOffscreenSurface;
 class QOpenGLContext;
 class QThread;
 
-// Readies the graphics driver for the first picture, before or while the engine opens the first
-// file. A software renderer generates code on first use, partly for each GL context and for
-// each shape of draw, which held up the first frame by 20-30 ms on this kind of machine. So the
-// view's own context is lent to a thread of its own to compile and draw one small program in
-// the shape of the engine's video pass, while the event loop goes on (the player window paints
-// meanwhile). Once the engine has a frame to draw, the context comes back after the step in
-// progress (compile, compile, link, draw). It is done once there is something to play, not at
-// start-up: done then, it would keep some 8 MiB for a program that may never play anything.
+// Readies the graphics driver for the first picture, before the engine opens the first file or
+// while it does. A software renderer readies its shader compiler on first use, partly for each
+// GL context, which holds up the first frame by some 30 ms on this kind of machine. So the
+// view's own context is lent to a thread of its own to compile one small program, while the
+// event loop goes on (the player window paints meanwhile). Once the engine has a frame to draw,
+// the context comes back after the step in progress (compile, compile, link). It is done once
+// there is something to play, not at start-up: done then, it would keep some 8 MiB for a
+// program that may never play anything.
 class RendererWarmUp : public QObject {
     Q_OBJECT
 public:
