@@ -9,6 +9,7 @@
 #include "player/MpvEngine.h"
 #include "player/MpvReplies.h"
 #include "player/PlayerKeys.h"
+#include "player/ScreenFit.h"
 #include "player/VideoView.h"
 #include "player/VolumeControl.h"
 
@@ -30,9 +31,6 @@ namespace {
 
 // 3990 twips at 15 twips per pixel: the bar alone, as for a sound file.
 constexpr int kBarWidth = 266;
-// Room left on the screen for the frame the window manager puts around the window, as long as
-// the real frame is not known.
-constexpr int kFrameAllowance = 40;
 
 } // namespace
 
@@ -352,18 +350,10 @@ QSize MpvComponent::fitToScreen(QSize display) const {
     if (where == nullptr) {
         return display;
     }
-    const QRect available = where->availableGeometry();
     const QWidget *top = window();
-    QSize frame = top->frameGeometry().size() - top->geometry().size();
-    if (frame.width() <= 0 && frame.height() <= 0) {
-        frame = QSize(kFrameAllowance, kFrameAllowance); // not mapped yet, or full screen
-    }
-    const QSize room(std::max(1, available.width() - frame.width()),
-                     std::max(1, available.height() - frame.height() - ControlBar::BarHeight));
-    if (display.width() <= room.width() && display.height() <= room.height()) {
-        return display;
-    }
-    return display.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return fitPictureToScreen(display, where->availableGeometry(),
+                              top->frameGeometry().size() - top->geometry().size(),
+                              ControlBar::BarHeight);
 }
 
 void MpvComponent::setNaturalSize(QSize size) {
