@@ -149,7 +149,12 @@ void MpvComponent::setUpcomingFileName(const QString &path) {
 }
 
 void MpvComponent::prepareFirstPicture() {
-    m_video->prepareFirstPicture();
+    // Only ahead of the first file: afterwards the driver is ready, and a load would replace it.
+    if (m_lastFile.isEmpty() && !m_tracker.engineInUse() && m_rehearsal.begin()) {
+        qCDebug(lcPlayback) << "rehearse the first picture";
+        m_video->drawNextFrameHidden(true);
+        m_engine->command(PictureRehearsal::ReplyId, {"loadfile", PictureRehearsal::Url});
+    }
 }
 
 void MpvComponent::setFullScreenMode(bool on) {
@@ -187,7 +192,7 @@ void MpvComponent::load(const QString &path) {
     qCDebug(lcPlayback).noquote() << "load" << path;
     const QByteArray native = QFile::encodeName(path);
     m_engine->command(token, {"loadfile", native.constData(), "replace"});
-    m_video->prepareFirstPicture();
+    m_video->drawNextFrameHidden(false); // the file's own first frame is for the screen
 }
 
 bool MpvComponent::adopt(const QString &path) {
@@ -226,6 +231,9 @@ void MpvComponent::setMuted(bool muted) {
 }
 
 void MpvComponent::onEngineEvent(const mpv_event &event) {
+    if (m_rehearsal.claim(event)) {
+        return; // the load of a file turns the hidden draw off, should it not have been used
+    }
     switch (event.event_id) {
     case MPV_EVENT_COMMAND_REPLY:
         onCommandReply(event);

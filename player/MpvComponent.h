@@ -3,6 +3,7 @@
 #include "player/DisplaySizeRead.h"
 #include "player/MediaComponent.h"
 #include "player/MpvMediaState.h"
+#include "player/PictureRehearsal.h"
 #include "player/PlaybackTracker.h"
 
 #include <QPointer>
@@ -87,6 +88,7 @@ private:
     // the render context.
     std::unique_ptr<MpvEngine> m_engine;
     PlaybackTracker m_tracker;
+    PictureRehearsal m_rehearsal;
     VideoView *m_video = nullptr;  // owned by m_videoBox
     QWidget *m_videoBox = nullptr; // holds m_video's native window
     QLabel *m_message = nullptr;

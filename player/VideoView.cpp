@@ -2,7 +2,6 @@
 
 #include "app/FatalError.h"
 #include "player/MpvEngine.h"
-#include "player/RendererWarmUp.h"
 
 #include <QCoreApplication>
 #include <QPlatformSurfaceEvent>
@@ -16,6 +15,10 @@ namespace {
 
 // A render to do, posted to the view itself.
 const QEvent::Type kRenderRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// A frame drawn hidden is drawn at this size, whatever the surface's: the driver's code for a
+// program does not depend on the size drawn to.
+constexpr QSize kHiddenTarget(96, 54);
 
 [[noreturn]] void noOpenGl() {
     reportFatalError(
@@ -67,22 +70,10 @@ VideoView::~VideoView() {
     releaseRenderContext();
 }
 
-void VideoView::prepareFirstPicture() {
-    if (m_warmUp || m_render == nullptr) {
-        return;
-    }
-    m_warmUp = std::make_unique<RendererWarmUp>(m_context, m_offscreen);
-    // Whatever the engine asked for meanwhile is drawn once the context is back.
-    connect(m_warmUp.get(), &RendererWarmUp::contextReturned, this, &VideoView::scheduleRender);
-    m_context.doneCurrent();
-    m_warmUp->start();
-}
-
 void VideoView::releaseRenderContext() {
     if (m_render == nullptr) {
         return;
     }
-    m_warmUp.reset(); // the context comes back first
     m_swapTimer.stop();
     m_swapPending = false;
     // The engine's GL objects live in our GL context: it has to be current while they go.
@@ -103,7 +94,7 @@ bool VideoView::event(QEvent *event) {
     if (event->type() == QEvent::PlatformSurface &&
         static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
             QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed &&
-        !lentOut() && m_context.surface() == this) {
+        m_context.surface() == this) {
         m_context.doneCurrent();
     }
     return QWindow::event(event);
@@ -136,25 +127,24 @@ void VideoView::render() {
     if (m_render == nullptr) {
         return;
     }
-    if (lentOut()) {
-        m_warmUp->wantBack(); // rendered when it comes back
-        return;
-    }
     // A frame still waiting for its time goes up now: the next one is drawn over it.
     swapNow();
     const bool onScreen = isExposed() && width() > 0 && height() > 0;
-    // Off the screen the frame is still taken, without drawing it: the engine waits for each
-    // frame to be rendered, and a hidden window would otherwise hold playback back.
     if (!m_context.makeCurrent(onScreen ? static_cast<QSurface *>(this) : &m_offscreen)) {
         return;
     }
     mpv_render_frame_info next{};
     mpv_render_context_get_info(m_render, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next});
+    // Off the screen the frame is still taken, without drawing it: the engine waits for each
+    // frame to be rendered, and a hidden window would otherwise hold playback back.
+    const bool drawHidden =
+        !onScreen && m_drawHidden && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0;
     const qreal ratio = devicePixelRatio();
-    mpv_opengl_fbo fbo{static_cast<int>(m_context.defaultFramebufferObject()),
-                       qRound(width() * ratio), qRound(height() * ratio), 0};
+    const QSize target = onScreen ? size() * ratio : kHiddenTarget;
+    mpv_opengl_fbo fbo{static_cast<int>(m_context.defaultFramebufferObject()), target.width(),
+                       target.height(), 0};
     int flipY = 1;
-    int skip = onScreen ? 0 : 1;
+    int skip = onScreen || drawHidden ? 0 : 1;
     int waitForTime = 0;
     mpv_render_param params[]{
         {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
@@ -163,7 +153,11 @@ void VideoView::render() {
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForTime},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_render(m_render, params) < 0 || !onScreen) {
+    const int result = mpv_render_context_render(m_render, params);
+    if (drawHidden) {
+        m_drawHidden = false;
+    }
+    if (result < 0 || !onScreen) {
         return;
     }
     m_swapPending = true;
@@ -178,14 +172,9 @@ void VideoView::render() {
     }
 }
 
-bool VideoView::lentOut() const {
-    return m_warmUp && m_warmUp->holdsContext();
-}
-
 void VideoView::swapNow() {
     m_swapTimer.stop();
-    if (lentOut() || !std::exchange(m_swapPending, false) || !isExposed() ||
-        !m_context.makeCurrent(this)) {
+    if (!std::exchange(m_swapPending, false) || !isExposed() || !m_context.makeCurrent(this)) {
         return;
     }
     m_context.swapBuffers(this);

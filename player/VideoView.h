@@ -6,12 +6,10 @@
 #include <QWindow>
 
 #include <atomic>
-#include <memory>
 
 struct mpv_handle;
 struct mpv_render_context;
 class MpvEngine;
-class RendererWarmUp;
 
 // Shows the engine's video through its render API, drawn straight into a native window of its
 // own (hosted with QWidget::createWindowContainer). A QOpenGLWidget has each frame drawn into a
@@ -31,9 +29,10 @@ public:
     // Frees the render context with the GL context current. Safe to call more than once.
     void releaseRenderContext();
 
-    // A file is about to be opened, or being opened: the first time, the graphics driver is
-    // readied for its picture meanwhile (RendererWarmUp); later calls do nothing.
-    void prepareFirstPicture();
+    // While on, the next frame the engine hands over with the view off the screen is drawn for
+    // real into the offscreen surface, rather than taken with rendering skipped; it goes off by
+    // itself once a frame has been drawn so. For a picture drawn ahead to ready the driver.
+    void drawNextFrameHidden(bool on) { m_drawHidden = on; }
 
 Q_SIGNALS:
     // After each frame put on the screen.
@@ -48,7 +47,6 @@ private:
     void scheduleRender(); // from any thread
     void render();
     void swapNow();
-    bool lentOut() const; // the context is away, warming the renderer up
     static void *procAddress(void *context, const char *name);
     static void requestUpdate(void *self);
 
@@ -60,7 +58,7 @@ private:
     // inside the render instead would hold the event loop for most of each frame's time.
     QTimer m_swapTimer;
     bool m_swapPending = false;
-    std::unique_ptr<RendererWarmUp> m_warmUp;
+    bool m_drawHidden = false;
     // Set while a render is posted: the engine may ask again before it has been done.
     std::atomic<bool> m_renderQueued = false;
 };

@@ -142,6 +142,16 @@ void TestMpvComponent::sequences_data() {
         "put video-sound.mp4; reports 0>2; put text.txt; reports 0>2 2>2 2>0; wait 1200;"
         "now 0>2 2>2 2>0; message shown; put video-silent.mp4; reports 0>2 2>2 2>0 0>2;"
         "message none; size 3 video");
+    // The picture played hidden ahead of the first file is never told, and a file put while it
+    // plays replaces it; once a file was put, the hint must not replace that file.
+    QTest::newRow("picture rehearsed first")
+        << QStringLiteral("prepare; wait 800; now; untitled; current bar; put video-silent.mp4;"
+                          "reports 0>2 2>0; size 0 video; wait 300; now 0>2 2>0");
+    QTest::newRow("put while rehearsing")
+        << QStringLiteral("prepare; put video-silent.mp4; reports 0>2 2>0; size 0 video;"
+                          "wait 300; now 0>2 2>0");
+    QTest::newRow("hint after a put") << QStringLiteral(
+        "put video-sound.mp4; reports 0>2; prepare; wait 300; now 0>2; stop; reports 0>2 2>0");
     QTest::newRow("nothing without a file") << QStringLiteral(
         "exposed; fullscreen; put -; pause; run; stop; run; wait 500; now; windowed;"
         "current bar");

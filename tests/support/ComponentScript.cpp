@@ -33,6 +33,8 @@ void ComponentScript::step(const QString &line) {
     MpvComponent &component = *m_rig.component;
     if (verb == QLatin1String("put")) {
         component.setFileName(rest == QLatin1String("-") ? QString() : media(rest));
+    } else if (verb == QLatin1String("prepare")) {
+        component.prepareFirstPicture();
     } else if (verb == QLatin1String("pause")) {
         component.pause();
     } else if (verb == QLatin1String("run")) {
@@ -57,6 +59,8 @@ void ComponentScript::step(const QString &line) {
         QCOMPARE(component.size(), sizeNamed(rest));
     } else if (verb == QLatin1String("message")) {
         QCOMPARE(m_rig.message() != nullptr, rest == QLatin1String("shown"));
+    } else if (verb == QLatin1String("untitled")) {
+        QCOMPARE(component.title(), QString());
     } else if (verb == QLatin1String("windowed")) {
         QVERIFY(!m_rig.window.isFullScreen());
     } else {

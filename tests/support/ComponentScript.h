@@ -9,6 +9,7 @@ namespace testsupport {
 // Calls on the component and what it must have reported after each, one step a `;`:
 //   put FILE | put -      setFileName of a media file, or of nothing
 //   pause | run | stop | fullscreen     the calls themselves (fullscreen: the mode on)
+//   prepare               prepareFirstPicture, the hint given ahead of the first file
 //   exposed               wait for the window to be shown
 //   wait MS               let the engine go on for a while
 //   reports LOG           until the reports are LOG ("0>2 2>0"...)
@@ -16,6 +17,7 @@ namespace testsupport {
 //   size N SIZE           the component's size at report N: video, wide or bar
 //   current SIZE          its size now
 //   message shown|none    the message for a file it cannot play
+//   untitled              the component tells no title
 //   windowed              the window is not full screen
 class ComponentScript {
 public:

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+struct mpv_event;
+
+// The engine plays one small picture, hidden, before the first file is put. A software renderer
+// makes its code for the engine's shader programs at their first draw, some 25 ms on this kind
+// of machine; drawn hidden ahead, the first frame of the user's file goes on the screen without
+// that wait. Only the same program objects benefit, so it has to be the engine's own draw of a
+// picture shaped like the usual video (8-bit 4:2:0, sides that are not powers of two).
+//
+// This class keeps what the engine says about that picture away from the rest of the component:
+// its entry is named by the reply to its load, and that entry's start and end, and the restart
+// and property changes while it plays, are its own. It knows nothing of the engine itself.
+class PictureRehearsal {
+public:
+    // The reply id of the rehearsal's load; the component's own loads count up from 1.
+    static constexpr std::uint64_t ReplyId = std::numeric_limits<std::uint64_t>::max();
+    // One black frame; generated inside the engine, nothing is read.
+    static constexpr const char *Url =
+        "av://lavfi:color=c=black:s=96x54:r=25:d=0.04,format=yuv420p";
+
+    // True the first time only: the owner then sends the load with ReplyId.
+    bool begin();
+    // True when the event is the rehearsal's, to be ignored by everything else.
+    bool claim(const mpv_event &event);
+
+private:
+    // Its load has been sent and it has not ended (it may never have started).
+    bool isGoing() const { return m_begun && !m_ended; }
+
+    bool m_begun = false;
+    bool m_ended = false;
+    bool m_playing = false;
+    std::optional<std::int64_t> m_entry; // from the reply
+};
