@@ -7,7 +7,8 @@ class QApplication;
 // Program-wide setup shared by main(), the tests that start the whole program and the benchmark.
 namespace varnopi {
 
-// Name, version and the numeric locale the engine needs. Call right after QApplication exists.
+// Name, version, window behaviour and the allocator's policy. Call right after QApplication
+// exists.
 void prepareApplication(QApplication &app);
 
 // Makes the real, engine-backed media component.
