@@ -153,7 +153,7 @@ void MpvComponent::prepareFirstPicture() {
     if (m_lastFile.isEmpty() && !m_tracker.engineInUse() && m_rehearsal.begin()) {
         qCDebug(lcPlayback) << "rehearse the first picture";
         m_video->drawNextFrameHidden(true);
-        m_engine->command(PictureRehearsal::ReplyId, {"loadfile", PictureRehearsal::Url});
+        m_engine->command(PictureRehearsal::ReplyId, {"loadfile", PictureRehearsal::url().data()});
     }
 }
 

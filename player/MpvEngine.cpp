@@ -61,6 +61,9 @@ constexpr std::array kOptions{
     Option{"vo", "libmpv"},
 };
 
+// Longer arguments are cut short in the log.
+constexpr qsizetype kLoggedArgument = 120;
+
 QString engineError(const char *what, int error) {
     return QStringLiteral("メディアエンジンのエラー: %1 (%2)")
         .arg(QString::fromUtf8(what), QString::fromUtf8(mpv_error_string(error)));
@@ -132,6 +135,9 @@ void MpvEngine::command(std::uint64_t replyId, std::initializer_list<const char 
         QStringList words;
         for (const char *arg : argv) {
             words.append(QString::fromLocal8Bit(arg));
+            if (words.last().size() > kLoggedArgument) { // a picture handed over inline
+                words.last() = words.last().left(kLoggedArgument) + QStringLiteral("…");
+            }
         }
         qCDebug(lcEngine).noquote()
             << "command" << words.join(QLatin1Char(' ')) << "reply" << replyId;

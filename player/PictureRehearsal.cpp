@@ -6,6 +6,17 @@
 
 #include <utility>
 
+QByteArray PictureRehearsal::url() {
+    // YUV4MPEG2, read by the engine's own demuxer: a filter graph would make it 1.4 MiB larger
+    // for as long as the program runs. Chroma sited as in most video.
+    constexpr int width = 96;
+    constexpr int height = 54;
+    QByteArray picture("YUV4MPEG2 W96 H54 F25:1 Ip A1:1 C420mpeg2\nFRAME\n");
+    picture.append(width * height, '\x10');     // black, in the limited range of video
+    picture.append(width * height / 2, '\x80'); // no colour, both chroma planes
+    return QByteArrayLiteral("hex://") + picture.toHex();
+}
+
 bool PictureRehearsal::begin() {
     return !std::exchange(m_begun, true);
 }

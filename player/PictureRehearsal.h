@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -19,9 +21,8 @@ class PictureRehearsal {
 public:
     // The reply id of the rehearsal's load; the component's own loads count up from 1.
     static constexpr std::uint64_t ReplyId = std::numeric_limits<std::uint64_t>::max();
-    // One black frame; generated inside the engine, nothing is read.
-    static constexpr const char *Url =
-        "av://lavfi:color=c=black:s=96x54:r=25:d=0.04,format=yuv420p";
+    // What the engine loads: one black frame, handed over inline, so nothing is read.
+    static QByteArray url();
 
     // True the first time only: the owner then sends the load with ReplyId.
     bool begin();
