@@ -135,8 +135,9 @@ void VideoView::render() {
     }
     mpv_render_frame_info next{};
     mpv_render_context_get_info(m_render, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next});
-    // Off the screen the frame is still taken, without drawing it: the engine waits for each
-    // frame to be rendered, and a hidden window would otherwise hold playback back.
+    // Off the screen the frame is still taken, without drawing it (but for one asked to be
+    // drawn ahead): the engine waits for each frame to be rendered, and a hidden window would
+    // otherwise hold playback back.
     const bool drawHidden =
         !onScreen && m_drawHidden && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0;
     const qreal ratio = devicePixelRatio();
