@@ -11,7 +11,8 @@ QByteArray PictureRehearsal::url() {
     // for as long as the program runs. Chroma sited as in most video.
     constexpr int width = 96;
     constexpr int height = 54;
-    QByteArray picture("YUV4MPEG2 W96 H54 F25:1 Ip A1:1 C420mpeg2\nFRAME\n");
+    QByteArray picture = "YUV4MPEG2 W" + QByteArray::number(width) + " H" +
+                         QByteArray::number(height) + " F25:1 Ip A1:1 C420mpeg2\nFRAME\n";
     picture.append(width * height, '\x10');     // black, in the limited range of video
     picture.append(width * height / 2, '\x80'); // no colour, both chroma planes
     return QByteArrayLiteral("hex://") + picture.toHex();
