@@ -17,11 +17,15 @@ void prepareApplication(QApplication &app) {
     app.setDesktopFileName(QStringLiteral("varnopi"));
     app.setQuitOnLastWindowClosed(false); // the playlist window's close ends the program
 #if defined(__GLIBC__)
-    // A fixed limit above which blocks are mapped on their own and go back to the system when
-    // freed. By default the C library raises it to the largest such block freed so far: once
-    // the picture played ahead of the first file has freed its buffers, the decoders' buffers
-    // of every later file would stay in the heaps, some 10 MiB more while a video plays.
-    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+    // Fixed limits instead of the C library's moving ones, which follow the largest mapped
+    // block freed so far (the picture played ahead of the first file) and would leave every
+    // later file's decoder buffers in the heaps, some 10 MiB more while a video plays.
+    // Blocks from 1 MiB up (video frames of 720p and larger) are mapped on their own and go
+    // back to the system when freed. A decoder's contexts (some 750 KiB each for H.264, one per
+    // decoding thread) stay below, so the next file reuses their pages instead of faulting in
+    // new ones: some 10 ms before its first frame.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024); // free space a heap keeps at its top for that
 #endif
 }
 
