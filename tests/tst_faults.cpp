@@ -176,10 +176,10 @@ void FaultTest::droppedNames() {
 
     QCOMPARE(program.started, (QStringList{path + playingSuffix, next + playingSuffix}));
     QCOMPARE(program.refusedAtStart, (QList<bool>{!plays, false}));
-    const qint64 firstLasted = program.startTimes.at(1) - program.startTimes.at(0);
     if (plays) {
-        // 0.4 s of video: the engine played that very file, not something it named.
-        QVERIFY2(firstLasted > 300, QByteArray::number(firstLasted).constData());
+        // 0.4 s of video: the engine played that very file, not something it named. Its own
+        // length, not the time between reports: a busy machine can hold up the first report.
+        QVERIFY2(program.durations.at(0) > 0.3, QByteArray::number(program.durations.at(0)));
     }
     QTest::qWait(300); // a late fetch or open would show now
     QVERIFY(!listener.hasPendingConnections());

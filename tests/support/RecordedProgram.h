@@ -25,6 +25,7 @@ struct RecordedProgram {
     QStringList started;        // Label1 at each report of running
     QList<bool> refusedAtStart; // the "cannot play" message showing at that report
     QList<qint64> startTimes;   // ms since the program was made
+    QList<double> durations;    // the length the component gave at that report, in seconds
     qint64 lastReport = 0;
     QElapsedTimer clock;
 
@@ -44,6 +45,7 @@ struct RecordedProgram {
                     started.append(form1.Label1->text());
                     refusedAtStart.append(messageShowing());
                     startTimes.append(lastReport);
+                    durations.append(component().duration());
                 }
             });
     }
