@@ -81,6 +81,9 @@ MpvComponent::MpvComponent(QWidget *parent)
     m_videoBox = QWidget::createWindowContainer(view.release(), this);
     m_videoBox->setObjectName(QStringLiteral("VideoBox"));
     m_videoBox->setFocusPolicy(Qt::NoFocus);
+    // The video's own window covers it: the player window's backing store is then never
+    // painted there, and those pages (3.6 MiB at 720p) are never touched.
+    m_videoBox->setAttribute(Qt::WA_OpaquePaintEvent);
     m_videoBox->lower();
     m_videoBox->hide(); // until there is a picture to show
 
