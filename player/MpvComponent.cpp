@@ -152,7 +152,8 @@ void MpvComponent::setUpcomingFileName(const QString &path) {
 }
 
 void MpvComponent::prepareFirstPicture() {
-    // Only ahead of the first file: afterwards the driver is ready, and a load would replace it.
+    // Only ahead of the first file: afterwards the video chain is set up, and a load would
+    // replace what plays.
     if (m_lastFile.isEmpty() && !m_tracker.engineInUse() && m_rehearsal.begin()) {
         qCDebug(lcPlayback) << "rehearse the first picture";
         m_video->drawNextFrameHidden(true);

@@ -59,10 +59,6 @@ constexpr std::array kOptions{
     // 20 ms of silence at the join.
     Option{"gapless-audio", "yes"},
     Option{"vo", "libmpv"},
-    // Decoding is in software, so the render context needs none of the hardware decoders'
-    // interops: loading them costs time and memory, and the CUDA one prints to the terminal
-    // on every machine without that driver.
-    Option{"gpu-hwdec-interop", "no"},
 };
 
 // Longer arguments are cut short in the log.

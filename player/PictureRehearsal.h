@@ -8,11 +8,11 @@
 
 struct mpv_event;
 
-// The engine plays one small picture, hidden, before the first file is put. A software renderer
-// makes its code for the engine's shader programs at their first draw, some 25 ms on this kind
-// of machine; drawn hidden ahead, the first frame of the user's file goes on the screen without
-// that wait. Only the same program objects benefit, so it has to be the engine's own draw of a
-// picture shaped like the usual video (8-bit 4:2:0, sides that are not powers of two).
+// The engine plays one small picture, hidden, before the first file is put. The engine's first
+// picture sets up its video chain (the decoder's output, the converter to the screen's pixels)
+// and runs their code for the first time; drawn hidden ahead, that is done before the user's
+// first file: some 10 ms off its first frame on this kind of machine. The picture is shaped
+// like the usual video (8-bit 4:2:0, sides that are not powers of two), so the same paths run.
 //
 // This class keeps what the engine says about that picture away from the rest of the component:
 // its entry is named by the reply to its load, and that entry's start and end, and the restart

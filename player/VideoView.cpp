@@ -4,10 +4,9 @@
 #include "player/MpvEngine.h"
 
 #include <QCoreApplication>
-#include <QPlatformSurfaceEvent>
 
 #include <mpv/client.h>
-#include <mpv/render_gl.h>
+#include <mpv/render.h>
 
 #include <utility>
 
@@ -16,43 +15,34 @@ namespace {
 // A render to do, posted to the view itself.
 const QEvent::Type kRenderRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// A frame drawn hidden is drawn at this size, whatever the surface's: the driver's code for a
-// program does not depend on the size drawn to.
+// A frame drawn hidden is drawn at this size, whatever the window's.
 constexpr QSize kHiddenTarget(96, 54);
 
-[[noreturn]] void noOpenGl() {
-    reportFatalError(
-        QStringLiteral("OpenGL を使用できません (グラフィックドライバーを確認してください)"));
+// The engine's name for the layout of QImage::Format_RGB32 in memory (blue first, on a
+// little-endian machine).
+const char *pixelFormat(const QImage &image) {
+    if (image.format() != QImage::Format_RGB32 &&
+        image.format() != QImage::Format_ARGB32_Premultiplied) {
+        return nullptr;
+    }
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "bgr0" : "0rgb";
 }
 
 } // namespace
 
 VideoView::VideoView(MpvEngine &engine)
-    : m_engine(engine.handle()) {
-    setSurfaceType(QSurface::OpenGLSurface);
+    : m_store(this)
+    , m_hidden(kHiddenTarget, QImage::Format_RGB32)
+    , m_engine(engine.handle()) {
+    setSurfaceType(QSurface::RasterSurface);
     setFlag(Qt::WindowTransparentForInput);
 
-    // Checked here, before any window is shown: without a working OpenGL the toolkit would
-    // crash at the first frame instead of reporting anything.
-    if (!m_context.create()) {
-        noOpenGl();
-    }
-    setFormat(m_context.format());
-    m_offscreen.setFormat(m_context.format());
-    m_offscreen.create();
-    if (!m_offscreen.isValid() || !m_context.makeCurrent(&m_offscreen)) {
-        noOpenGl();
-    }
-
-    mpv_opengl_init_params glInit{&VideoView::procAddress, nullptr};
-    char apiType[] = MPV_RENDER_API_TYPE_OPENGL;
+    char apiType[] = MPV_RENDER_API_TYPE_SW;
     mpv_render_param params[]{
         {MPV_RENDER_PARAM_API_TYPE, apiType},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     const int result = mpv_render_context_create(&m_render, engine.handle(), params);
-    m_context.doneCurrent();
     if (result < 0) {
         m_render = nullptr;
         reportFatalError(
@@ -61,9 +51,9 @@ VideoView::VideoView(MpvEngine &engine)
     }
     mpv_render_context_set_update_callback(m_render, &VideoView::requestUpdate, this);
 
-    m_swapTimer.setSingleShot(true);
-    m_swapTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_swapTimer, &QTimer::timeout, this, &VideoView::swapNow);
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_showTimer, &QTimer::timeout, this, &VideoView::showNow);
 }
 
 VideoView::~VideoView() {
@@ -74,13 +64,10 @@ void VideoView::releaseRenderContext() {
     if (m_render == nullptr) {
         return;
     }
-    m_swapTimer.stop();
-    m_swapPending = false;
-    // The engine's GL objects live in our GL context: it has to be current while they go.
-    m_context.makeCurrent(&m_offscreen);
+    m_showTimer.stop();
+    m_showPending = false;
     mpv_render_context_free(m_render); // no update callback after this returns
     m_render = nullptr;
-    m_context.doneCurrent();
 }
 
 bool VideoView::event(QEvent *event) {
@@ -89,13 +76,6 @@ bool VideoView::event(QEvent *event) {
         m_renderQueued = false;
         render();
         return true;
-    }
-    // The context must not stay current on a native window that is going away.
-    if (event->type() == QEvent::PlatformSurface &&
-        static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
-            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed &&
-        m_context.surface() == this) {
-        m_context.doneCurrent();
     }
     return QWindow::event(event);
 }
@@ -123,71 +103,83 @@ void VideoView::scheduleRender() {
     }
 }
 
+bool VideoView::renderInto(QImage &image) {
+    const char *format = pixelFormat(image);
+    if (format == nullptr) {
+        return false;
+    }
+    int size[]{image.width(), image.height()};
+    auto stride = static_cast<size_t>(image.bytesPerLine());
+    int waitForTime = 0;
+    mpv_render_param params[]{
+        {MPV_RENDER_PARAM_SW_SIZE, size},
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>(format)},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForTime},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    return mpv_render_context_render(m_render, params) >= 0;
+}
+
 void VideoView::render() {
     if (m_render == nullptr) {
         return;
     }
     // A frame still waiting for its time goes up now: the next one is drawn over it.
-    swapNow();
-    const bool onScreen = isExposed() && width() > 0 && height() > 0;
-    if (!m_context.makeCurrent(onScreen ? static_cast<QSurface *>(this) : &m_offscreen)) {
-        return;
-    }
+    showNow();
     mpv_render_frame_info next{};
     mpv_render_context_get_info(m_render, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next});
-    // Off the screen the frame is still taken, without drawing it (but for one asked to be
-    // drawn ahead): the engine waits for each frame to be rendered, and a hidden window would
-    // otherwise hold playback back.
-    const bool drawHidden =
-        !onScreen && m_drawHidden && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0;
-    const qreal ratio = devicePixelRatio();
-    const QSize target = onScreen ? size() * ratio : kHiddenTarget;
-    mpv_opengl_fbo fbo{static_cast<int>(m_context.defaultFramebufferObject()), target.width(),
-                       target.height(), 0};
-    int flipY = 1;
-    int skip = onScreen || drawHidden ? 0 : 1;
-    int waitForTime = 0;
-    mpv_render_param params[]{
-        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-        {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForTime},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    const int result = mpv_render_context_render(m_render, params);
-    if (drawHidden) {
-        m_drawHidden = false;
-    }
-    if (result < 0 || !onScreen) {
+    const bool onScreen = isExposed() && width() > 0 && height() > 0;
+    if (!onScreen) {
+        // Off the screen the frame is still taken, without drawing it (but for one asked to be
+        // drawn ahead): the engine waits for each frame to be rendered, and a hidden window
+        // would otherwise hold playback back.
+        if (m_drawHidden && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0) {
+            m_drawHidden = false;
+            renderInto(m_hidden);
+            return;
+        }
+        int skip = 1;
+        int waitForTime = 0;
+        mpv_render_param params[]{
+            {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForTime},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(m_render, params);
         return;
     }
-    m_swapPending = true;
+    const QRect area(QPoint(), size());
+    if (m_store.size() != size()) {
+        m_store.resize(size());
+    }
+    m_store.beginPaint(area);
+    auto *image = dynamic_cast<QImage *>(m_store.paintDevice());
+    const bool drawn = image != nullptr && renderInto(*image);
+    m_store.endPaint();
+    if (!drawn) {
+        return;
+    }
+    m_showPending = true;
     // A new frame carries the time it is due; a redraw goes up at once.
     const bool timed = (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0 &&
                        (next.flags & MPV_RENDER_FRAME_INFO_REDRAW) == 0 && next.target_time > 0;
     const std::int64_t waitMs = timed ? (next.target_time - mpv_get_time_us(m_engine)) / 1000 : 0;
     if (waitMs > 0) {
-        m_swapTimer.start(static_cast<int>(waitMs));
+        m_showTimer.start(static_cast<int>(waitMs));
     } else {
-        swapNow();
+        showNow();
     }
 }
 
-void VideoView::swapNow() {
-    m_swapTimer.stop();
-    if (!std::exchange(m_swapPending, false) || !isExposed() || !m_context.makeCurrent(this)) {
+void VideoView::showNow() {
+    m_showTimer.stop();
+    if (!std::exchange(m_showPending, false) || !isExposed()) {
         return;
     }
-    m_context.swapBuffers(this);
+    m_store.flush(QRect(QPoint(), size()));
     Q_EMIT frameDrawn();
-}
-
-void *VideoView::procAddress(void * /*context*/, const char *name) {
-    QOpenGLContext *current = QOpenGLContext::currentContext();
-    if (current == nullptr) {
-        return nullptr;
-    }
-    return reinterpret_cast<void *>(current->getProcAddress(name));
 }
 
 void VideoView::requestUpdate(void *self) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
+#include <QBackingStore>
+#include <QImage>
 #include <QTimer>
 #include <QWindow>
 
@@ -11,14 +11,14 @@ struct mpv_handle;
 struct mpv_render_context;
 class MpvEngine;
 
-// Shows the engine's video through its render API, drawn straight into a native window of its
-// own (hosted with QWidget::createWindowContainer). A QOpenGLWidget has each frame drawn into a
-// texture and then composed again by the toolkit with the rest of the window: on a software
-// renderer that second pass costs as much as the video itself.
+// Shows the engine's video in a native window of its own (hosted with
+// QWidget::createWindowContainer). The engine converts and scales each frame on the CPU straight
+// into the window's backing store, which goes to the screen when the frame is due. Without a GPU
+// that costs a third of the CPU of OpenGL emulated on the CPU, and loads no graphics driver.
 //
-// The GL and render contexts are made with the view, on an offscreen surface, so the engine can
-// load a file before the window has ever been shown. The window takes no input: clicks and keys
-// go to the widgets around it, as if the video were painted there.
+// The render context is made with the view, so the engine can load a file before the window
+// has ever been shown. The window takes no input: clicks and keys go to the widgets around it,
+// as if the video were painted there.
 class VideoView : public QWindow {
     Q_OBJECT
 public:
@@ -26,12 +26,12 @@ public:
     explicit VideoView(MpvEngine &engine);
     ~VideoView() override;
 
-    // Frees the render context with the GL context current. Safe to call more than once.
+    // Frees the render context. Safe to call more than once.
     void releaseRenderContext();
 
     // While on, the next frame the engine hands over with the view off the screen is drawn for
-    // real into the offscreen surface, rather than taken with rendering skipped; it goes off by
-    // itself once a frame has been drawn so. For a picture drawn ahead to ready the driver.
+    // real into a small image of its own, rather than taken with rendering skipped; it goes off
+    // by itself once a frame has been drawn so. For a picture drawn ahead to ready the converter.
     void drawNextFrameHidden(bool on) { m_drawHidden = on; }
 
 Q_SIGNALS:
@@ -46,18 +46,18 @@ protected:
 private:
     void scheduleRender(); // from any thread
     void render();
-    void swapNow();
-    static void *procAddress(void *context, const char *name);
+    bool renderInto(QImage &image);
+    void showNow();
     static void requestUpdate(void *self);
 
-    QOpenGLContext m_context;
-    QOffscreenSurface m_offscreen;
+    QBackingStore m_store;
+    QImage m_hidden; // the target of a frame drawn hidden
     mpv_handle *m_engine;
     mpv_render_context *m_render = nullptr;
     // A frame is drawn as soon as the engine hands it over and shown when it is due: waiting
     // inside the render instead would hold the event loop for most of each frame's time.
-    QTimer m_swapTimer;
-    bool m_swapPending = false;
+    QTimer m_showTimer;
+    bool m_showPending = false;
     bool m_drawHidden = false;
     // Set while a render is posted: the engine may ask again before it has been done.
     std::atomic<bool> m_renderQueued = false;

@@ -1,5 +1,5 @@
-// The program as a process: closing the playlist window ends it cleanly at any moment, and a
-// machine without a usable OpenGL gets the standard error report rather than a crash.
+// The program as a process: closing the playlist window ends it cleanly at any moment, and it
+// plays on a machine without a usable OpenGL: the picture needs none.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,8 +38,8 @@ private Q_SLOTS:
     void initTestCase();
     void closingEndsTheProgram_data();
     void closingEndsTheProgram();
-    void noOpenGl_data();
-    void noOpenGl();
+    void playsWithoutOpenGl_data();
+    void playsWithoutOpenGl();
 };
 
 void AppTest::initTestCase() {
@@ -78,21 +78,16 @@ void AppTest::closingEndsTheProgram() {
     QTRY_COMPARE_WITH_TIMEOUT(childrenOf(::getpid()), QStringList(), 500);
 }
 
-void AppTest::noOpenGl_data() {
+void AppTest::playsWithoutOpenGl_data() {
     QTest::addColumn<QStringList>("environment");
-    QTest::addColumn<QString>("named"); // what the report on standard error names
-
-    const QString openGl = QStringLiteral("OpenGL");
     QTest::newRow("driver missing")
-        << QStringList{"LIBGL_ALWAYS_SOFTWARE=1", "LIBGL_DRIVERS_PATH=/nonexistent"} << openGl;
-    QTest::newRow("toolkit without OpenGL") << QStringList{"QT_XCB_GL_INTEGRATION=none"} << openGl;
-    QTest::newRow("OpenGL too old for the engine") << QStringList{"MESA_GL_VERSION_OVERRIDE=1.4"}
-                                                   << QStringLiteral("mpv_render_context_create");
+        << QStringList{"LIBGL_ALWAYS_SOFTWARE=1", "LIBGL_DRIVERS_PATH=/nonexistent"};
+    QTest::newRow("toolkit without OpenGL") << QStringList{"QT_XCB_GL_INTEGRATION=none"};
+    QTest::newRow("OpenGL too old") << QStringList{"MESA_GL_VERSION_OVERRIDE=1.4"};
 }
 
-void AppTest::noOpenGl() {
+void AppTest::playsWithoutOpenGl() {
     QFETCH(QStringList, environment);
-    QFETCH(QString, named);
 
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -105,12 +100,10 @@ void AppTest::noOpenGl() {
     QVERIFY(host.waitForStarted());
     QVERIFY(host.waitForFinished(15000));
     const QString errors = QString::fromLocal8Bit(host.readAllStandardError());
-    QCOMPARE(host.exitStatus(), QProcess::NormalExit);  // no crash signal
-    QVERIFY2(host.exitCode() == 3, qPrintable(errors)); // through the standard error report
-    const QString report = QStringLiteral("Varnopi: エラー: ");
-    QVERIFY2(errors.contains(report) && errors.section(report, 1).contains(named),
-             qPrintable(errors));
-    QVERIFY(!host.readAllStandardOutput().contains("closing"));
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(host.exitCode() == 0, qPrintable(errors));
+    // "closing" comes once the file was reported running, its first frame drawn.
+    QCOMPARE(host.readAllStandardOutput().trimmed(), QByteArray("closing"));
     QTRY_COMPARE_WITH_TIMEOUT(childrenOf(::getpid()), QStringList(), 500);
 }
 
