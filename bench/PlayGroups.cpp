@@ -95,7 +95,7 @@ void measureFirstFrame(Session &session, int rep) {
         }
         results.add("first-frame", true, toMs(*red - *click));
         results.add("first-frame-open", true, toMs(*green - *click2));
-        // Its own account may come in after the frame was seen. (A frame swapped after the
+        // Its own account may come in after the frame was seen. (A frame put up after the
         // second click may still be the first file's: only the first click's is told.)
         session.sampler.sample(
             turn, [&] { return running2.has_value(); }, 5 * kSecond);

@@ -43,7 +43,7 @@ std::vector<Row> rows() {
          "loadfile -> playback-restart event"},
         {"ff-exposed", "  of which: double-click -> player window exposed", "ms",
          "(mapped before the loadfile)"},
-        {"ff-drawn", "  of which: double-click -> first frame swapped", "ms", "(not seen)"},
+        {"ff-drawn", "  of which: double-click -> first frame put up", "ms", "(not seen)"},
         {"ff-open-running", "  window open: double-click -> reported running", "ms",
          "loadfile -> playback-restart event"},
         {"run-overhead", "run of 20 x 1 s: time beyond media, per entry", "ms",
