@@ -4,6 +4,7 @@
 #include "player/MpvEngine.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -155,8 +156,23 @@ void VideoView::render() {
         m_store.resize(size());
     }
     m_store.beginPaint(area);
-    auto *image = dynamic_cast<QImage *>(m_store.paintDevice());
-    const bool drawn = image != nullptr && renderInto(*image);
+    QPaintDevice *device = m_store.paintDevice();
+    auto *image = dynamic_cast<QImage *>(device);
+    bool drawn = false;
+    if (image != nullptr && pixelFormat(*image) != nullptr) {
+        drawn = renderInto(*image);
+    } else {
+        // A screen of another depth (16 bits): drawn in a format the engine has, and converted
+        // by the toolkit on the way into the backing store.
+        const QSize pixels = size() * devicePixelRatio();
+        if (m_converted.size() != pixels) {
+            m_converted = QImage(pixels, QImage::Format_RGB32);
+        }
+        drawn = renderInto(m_converted);
+        if (drawn) {
+            QPainter(device).drawImage(area, m_converted);
+        }
+    }
     m_store.endPaint();
     if (!drawn) {
         return;

@@ -51,7 +51,8 @@ private:
     static void requestUpdate(void *self);
 
     QBackingStore m_store;
-    QImage m_hidden; // the target of a frame drawn hidden
+    QImage m_hidden;    // the target of a frame drawn hidden
+    QImage m_converted; // a frame on its way to a backing store in another format
     mpv_handle *m_engine;
     mpv_render_context *m_render = nullptr;
     // A frame is drawn as soon as the engine hands it over and shown when it is due: waiting

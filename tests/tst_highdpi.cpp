@@ -1,6 +1,7 @@
 // The two windows and the real engine at a scale factor of 2: the windows keep the design's
 // proportions in device pixels, and the video covers the whole of its area, as read back from
-// the screen. Needs the X server and the files of make-media.sh.
+// the screen. Needs the X server and the files of make-media.sh. The suite runs it on a 24-bit
+// and on a 16-bit screen.
 #include "app/Varnopi.h"
 #include "player/MpvComponent.h"
 #include "playlist/Form1.h"
