@@ -20,10 +20,13 @@ const QEvent::Type kRenderRequest = static_cast<QEvent::Type>(QEvent::registerEv
 constexpr QSize kHiddenTarget(96, 54);
 
 // The engine's name for the layout of QImage::Format_RGB32 in memory (blue first, on a
-// little-endian machine).
-const char *pixelFormat(const QImage &image) {
-    if (image.format() != QImage::Format_RGB32 &&
-        image.format() != QImage::Format_ARGB32_Premultiplied) {
+// little-endian machine); the engine leaves the fourth byte undefined. Also for the alpha
+// version of that format, which the toolkit's backing store uses for speed where the window
+// has no alpha channel, as the screen then ignores that byte.
+const char *pixelFormat(const QImage &image, bool alphaIgnored) {
+    const bool layout = image.format() == QImage::Format_RGB32 ||
+                        (alphaIgnored && image.format() == QImage::Format_ARGB32_Premultiplied);
+    if (!layout) {
         return nullptr;
     }
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "bgr0" : "0rgb";
@@ -104,11 +107,7 @@ void VideoView::scheduleRender() {
     }
 }
 
-bool VideoView::renderInto(QImage &image) {
-    const char *format = pixelFormat(image);
-    if (format == nullptr) {
-        return false;
-    }
+bool VideoView::renderInto(QImage &image, const char *format) {
     int size[]{image.width(), image.height()};
     auto stride = static_cast<size_t>(image.bytesPerLine());
     int waitForTime = 0;
@@ -138,7 +137,7 @@ void VideoView::render() {
         // would otherwise hold playback back.
         if (m_drawHidden && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0) {
             m_drawHidden = false;
-            renderInto(m_hidden);
+            renderInto(m_hidden, pixelFormat(m_hidden, true));
             return;
         }
         int skip = 1;
@@ -159,16 +158,17 @@ void VideoView::render() {
     QPaintDevice *device = m_store.paintDevice();
     auto *image = dynamic_cast<QImage *>(device);
     bool drawn = false;
-    if (image != nullptr && pixelFormat(*image) != nullptr) {
-        drawn = renderInto(*image);
+    const char *direct = image != nullptr ? pixelFormat(*image, !format().hasAlpha()) : nullptr;
+    if (direct != nullptr) {
+        drawn = renderInto(*image, direct);
     } else {
-        // A screen of another depth (16 bits): drawn in a format the engine has, and converted
-        // by the toolkit on the way into the backing store.
+        // A backing store in another format (a 16-bit screen): drawn in one the engine has, and
+        // converted by the toolkit on the way in.
         const QSize pixels = size() * devicePixelRatio();
         if (m_converted.size() != pixels) {
             m_converted = QImage(pixels, QImage::Format_RGB32);
         }
-        drawn = renderInto(m_converted);
+        drawn = renderInto(m_converted, pixelFormat(m_converted, true));
         if (drawn) {
             QPainter(device).drawImage(area, m_converted);
         }

@@ -46,7 +46,7 @@ protected:
 private:
     void scheduleRender(); // from any thread
     void render();
-    bool renderInto(QImage &image);
+    bool renderInto(QImage &image, const char *format);
     void showNow();
     static void requestUpdate(void *self);
 
