@@ -78,14 +78,7 @@ MpvComponent::MpvComponent(QWidget *parent)
 
     auto view = std::make_unique<VideoView>(*m_engine);
     m_video = view.get();
-    m_videoBox = QWidget::createWindowContainer(view.release(), this);
-    m_videoBox->setObjectName(QStringLiteral("VideoBox"));
-    m_videoBox->setFocusPolicy(Qt::NoFocus);
-    // The video's own window covers it: the player window's backing store is then never
-    // painted there, and those pages (3.6 MiB at 720p) are never touched.
-    m_videoBox->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_videoBox->lower();
-    m_videoBox->hide(); // until there is a picture to show
+    m_videoBox = VideoView::host(std::move(view), this);
 
     m_message->setObjectName(QStringLiteral("Message"));
     m_message->setTextFormat(Qt::PlainText);

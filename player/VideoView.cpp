@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QWidget>
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -58,6 +59,18 @@ VideoView::VideoView(MpvEngine &engine)
     m_showTimer.setSingleShot(true);
     m_showTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_showTimer, &QTimer::timeout, this, &VideoView::showNow);
+}
+
+QWidget *VideoView::host(std::unique_ptr<VideoView> view, QWidget *parent) {
+    QWidget *box = QWidget::createWindowContainer(view.release(), parent);
+    box->setObjectName(QStringLiteral("VideoBox"));
+    box->setFocusPolicy(Qt::NoFocus);
+    // The view's own window covers the box: the parent window's backing store is then never
+    // painted there, and those pages (3.6 MiB at 720p) are never touched.
+    box->setAttribute(Qt::WA_OpaquePaintEvent);
+    box->lower();
+    box->hide(); // until there is a picture to show
+    return box;
 }
 
 VideoView::~VideoView() {

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include <atomic>
+#include <memory>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -25,6 +26,10 @@ public:
     // The engine must outlive the render context: call releaseRenderContext() before it goes.
     explicit VideoView(MpvEngine &engine);
     ~VideoView() override;
+
+    // Puts the view in a container widget of the parent's, which owns it from then on: hidden,
+    // below its siblings, without focus, named "VideoBox".
+    static QWidget *host(std::unique_ptr<VideoView> view, QWidget *parent);
 
     // Frees the render context. Safe to call more than once.
     void releaseRenderContext();
