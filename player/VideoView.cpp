@@ -33,12 +33,24 @@ const char *pixelFormat(const QImage &image, bool alphaIgnored) {
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "bgr0" : "0rgb";
 }
 
+// Qt's Wayland windows count as hidden once the compositor answers a frame more than 100 ms
+// late (a loaded machine, a compositor's first frames), and Qt 6.4 may never count them as shown
+// again: the picture then stays black for good. Nothing here waits on those answers, so that
+// deadline is switched off for the windows made from here on, unless the user set one.
+void keepWindowsShownThroughLateFrames() {
+    const char *deadline = "QT_WAYLAND_FRAME_CALLBACK_TIMEOUT";
+    if (!qEnvironmentVariableIsSet(deadline)) {
+        qputenv(deadline, "0");
+    }
+}
+
 } // namespace
 
 VideoView::VideoView(MpvEngine &engine)
     : m_store(this)
     , m_hidden(kHiddenTarget, QImage::Format_RGB32)
     , m_engine(engine.handle()) {
+    keepWindowsShownThroughLateFrames();
     setSurfaceType(QSurface::RasterSurface);
     setFlag(Qt::WindowTransparentForInput);
 

@@ -7,9 +7,13 @@ runtime=$(mktemp -d /tmp/varnopi-weston.XXXXXX)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
 socket=wayland-varnopi
-weston --backend=headless-backend.so --use-gl --no-config --debug --idle-time=0 \
+# Without its shader cache, as on a machine that never ran it: its frames then come late enough
+# for the toolkit to count a window as hidden, which the program must live through.
+MESA_SHADER_CACHE_DISABLE=true weston --backend=headless-backend.so --use-gl --no-config --debug --idle-time=0 \
     --width=1024 --height=768 --socket="$socket" >"$runtime/weston.log" 2>&1 &
 weston=$!
+# For tests that hold the compositor up, as a loaded machine would.
+export VARNOPI_WESTON_PID=$weston
 cleanup() {
     kill "$weston" 2>/dev/null || true
     wait "$weston" 2>/dev/null || true
