@@ -13,12 +13,11 @@
 #include "player/VideoView.h"
 #include "player/VolumeControl.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QScreen>
+#include <QTextDocument>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -48,7 +47,7 @@ MpvComponent::MpvComponent(QWidget *parent)
                   m_engine->command(0, {"playlist-clear"});
               },
           .queue = [this](PlaybackTracker::Token token,
-                          const QString &path) { queueFile(token, path); },
+                          const MediaPath &path) { queueFile(token, path); },
       })
     , m_message(new QLabel(this))
     , m_bar(new ControlBar(this))
@@ -116,7 +115,7 @@ MpvComponent::~MpvComponent() {
     m_engine.reset();
 }
 
-void MpvComponent::setFileName(const QString &path) {
+void MpvComponent::setFileName(const MediaPath &path) {
     if (path.isEmpty()) {
         return;
     }
@@ -124,7 +123,7 @@ void MpvComponent::setFileName(const QString &path) {
     m_sizeRead.reset();
 
     if (const QString problem = mediaFileProblem(path); !problem.isEmpty()) {
-        qCWarning(lcPlayback).noquote() << "cannot play" << path << "-" << problem;
+        qCWarning(lcPlayback).noquote() << "cannot play" << path.text() << "-" << problem;
         showUnplayable(path, problem);
         if (m_tracker.engineInUse()) {
             // Neither the file it replaces nor an appended one may play on.
@@ -139,9 +138,9 @@ void MpvComponent::setFileName(const QString &path) {
     load(path);
 }
 
-void MpvComponent::setUpcomingFileName(const QString &path) {
+void MpvComponent::setUpcomingFileName(const MediaPath &path) {
     // A file the component would refuse is refused when it is put, with its reason.
-    m_tracker.setUpcoming(mediaFileProblem(path).isEmpty() ? path : QString());
+    m_tracker.setUpcoming(mediaFileProblem(path).isEmpty() ? path : MediaPath());
 }
 
 void MpvComponent::prepareFirstPicture() {
@@ -181,34 +180,32 @@ void MpvComponent::stop() {
     }
 }
 
-void MpvComponent::load(const QString &path) {
+void MpvComponent::load(const MediaPath &path) {
     m_loadingFile = path;
     // The engine's pause is global and would carry over to the new file.
     m_engine->setFlag("pause", false);
     const PlaybackTracker::Token token = m_tracker.beginLoad();
-    qCDebug(lcPlayback).noquote() << "load" << path;
-    const QByteArray native = QFile::encodeName(path);
-    m_engine->command(token, {"loadfile", native.constData(), "replace"});
+    qCDebug(lcPlayback).noquote() << "load" << path.text();
+    m_engine->command(token, {"loadfile", path.native().constData(), "replace"});
     m_video->drawNextFrameHidden(false); // the file's own first frame is for the screen
 }
 
-bool MpvComponent::adopt(const QString &path) {
+bool MpvComponent::adopt(const MediaPath &path) {
     // Set first: the adoption may at once report that the engine could not play it.
-    const QString previous = std::exchange(m_loadingFile, path);
+    const MediaPath previous = std::exchange(m_loadingFile, path);
     if (!m_tracker.adoptQueued(path)) {
         m_loadingFile = previous;
         return false;
     }
-    qCDebug(lcPlayback).noquote() << "adopt the queued" << path;
+    qCDebug(lcPlayback).noquote() << "adopt the queued" << path.text();
     // As for a load: the engine's pause is global.
     m_engine->setFlag("pause", false);
     return true;
 }
 
-void MpvComponent::queueFile(PlaybackTracker::Token token, const QString &path) {
-    qCDebug(lcPlayback).noquote() << "queue" << path;
-    const QByteArray native = QFile::encodeName(path);
-    m_engine->command(token, {"loadfile", native.constData(), "append"});
+void MpvComponent::queueFile(PlaybackTracker::Token token, const MediaPath &path) {
+    qCDebug(lcPlayback).noquote() << "queue" << path.text();
+    m_engine->command(token, {"loadfile", path.native().constData(), "append"});
 }
 
 void MpvComponent::seek(double seconds) {
@@ -296,7 +293,7 @@ void MpvComponent::onSizeReply(const mpv_event &event) {
 
 void MpvComponent::onLoadFailed(int error) {
     qCWarning(lcPlayback).noquote()
-        << "cannot play" << m_loadingFile << "-" << mpv_error_string(error);
+        << "cannot play" << m_loadingFile.text() << "-" << mpv_error_string(error);
     showUnplayable(m_loadingFile, unplayableReason(error));
     // Should the engine have expanded the file into other entries anyway, none may play.
     m_engine->command(0, {"stop"});
@@ -322,15 +319,17 @@ void MpvComponent::queueReport(std::int32_t oldState, std::int32_t newState) {
         Qt::QueuedConnection);
 }
 
-void MpvComponent::showUnplayable(const QString &path, const QString &reason) {
-    QString name = QFileInfo(path).fileName();
+void MpvComponent::showUnplayable(const MediaPath &path, const QString &reason) {
+    QString name = path.fileName();
     if (name.isEmpty()) {
-        name = path;
+        name = path.text();
     }
     const int textWidth = kBarWidth - 2 * m_message->margin();
     name = m_message->fontMetrics().elidedText(name, Qt::ElideMiddle, textWidth);
     m_message->setText(QStringLiteral("再生できません\n%1\n%2").arg(name, reason));
-    m_message->setToolTip(path);
+    // A tooltip that merely looks like markup is read as markup: given as such, with the name
+    // escaped in it.
+    m_message->setToolTip(Qt::convertFromPlainText(path.text(), Qt::WhiteSpaceNoWrap));
     m_message->show();
     m_message->raise();
     setNaturalSize(QSize(kBarWidth, m_message->sizeHint().height() + ControlBar::BarHeight));
@@ -338,7 +337,7 @@ void MpvComponent::showUnplayable(const QString &path, const QString &reason) {
 
 void MpvComponent::applyDisplaySize(std::optional<QSize> display) {
     m_message->hide();
-    m_overlay->setSoundOnlyName(display ? QString() : QFileInfo(m_loadingFile).fileName());
+    m_overlay->setSoundOnlyName(display ? QString() : m_loadingFile.fileName());
     if (m_hasVideo != display.has_value()) {
         m_hasVideo = display.has_value();
         Q_EMIT mediaChanged();
