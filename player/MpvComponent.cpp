@@ -10,6 +10,7 @@
 #include "player/MpvReplies.h"
 #include "player/PlayerKeys.h"
 #include "player/ScreenFit.h"
+#include "player/SideSubtitles.h"
 #include "player/VideoView.h"
 #include "player/VolumeControl.h"
 
@@ -30,6 +31,9 @@ namespace {
 
 // 3990 twips at 15 twips per pixel: the bar alone, as for a sound file.
 constexpr int kBarWidth = 266;
+
+// The read of the tracks a loaded file has (the other replies are numbered from 1 upwards).
+constexpr std::uint64_t kTrackListReply = PictureRehearsal::ReplyId - 1;
 
 } // namespace
 
@@ -186,7 +190,9 @@ void MpvComponent::load(const MediaPath &path) {
     m_engine->setFlag("pause", false);
     const PlaybackTracker::Token token = m_tracker.beginLoad();
     qCDebug(lcPlayback).noquote() << "load" << path.text();
-    m_engine->command(token, {"loadfile", path.native().constData(), "replace"});
+    const QByteArray options = loadOptions(subtitlesBeside(path));
+    m_engine->command(token,
+                      {"loadfile", path.native().constData(), "replace", options.constData()});
     m_video->drawNextFrameHidden(false); // the file's own first frame is for the screen
 }
 
@@ -205,7 +211,9 @@ bool MpvComponent::adopt(const MediaPath &path) {
 
 void MpvComponent::queueFile(PlaybackTracker::Token token, const MediaPath &path) {
     qCDebug(lcPlayback).noquote() << "queue" << path.text();
-    m_engine->command(token, {"loadfile", path.native().constData(), "append"});
+    const QByteArray options = loadOptions(subtitlesBeside(path));
+    m_engine->command(token,
+                      {"loadfile", path.native().constData(), "append", options.constData()});
 }
 
 void MpvComponent::seek(double seconds) {
@@ -244,8 +252,16 @@ void MpvComponent::onEngineEvent(const mpv_event &event) {
     case MPV_EVENT_PLAYBACK_RESTART:
         m_tracker.playbackRestarted();
         break;
+    case MPV_EVENT_FILE_LOADED:
+        // Subtitles beside the file are shown only where the file itself shows none.
+        m_engine->getNode(kTrackListReply, "track-list");
+        break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
-        onSizeReply(event);
+        if (event.reply_userdata != kTrackListReply) {
+            onSizeReply(event);
+        } else if (const std::optional<std::int64_t> id = sideSubtitleToShow(event)) {
+            m_engine->command(0, {"set", "sid", QByteArray::number(*id).constData()});
+        }
         break;
     case MPV_EVENT_PROPERTY_CHANGE:
         m_media.take(event);
