@@ -42,14 +42,18 @@ bool writeFile(const QByteArray &path, const QByteArray &content) {
     return std::fclose(file) == 0 && written;
 }
 
-// Pixels of the picture that are not black: a black film shows only its subtitles.
-int brightPixels(const QWidget &component) {
+// The picture as it is on the screen now (without the bar).
+QImage shownPicture(const QWidget &component) {
     const QRect picture(component.mapToGlobal(QPoint(0, 0)),
                         QSize(component.width(), component.height() - 28));
-    const QImage shot =
-        QGuiApplication::primaryScreen()
-            ->grabWindow(0, picture.x(), picture.y(), picture.width(), picture.height())
-            .toImage();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, picture.x(), picture.y(), picture.width(), picture.height())
+        .toImage();
+}
+
+// Pixels of the picture that are not black: a black film shows only its subtitles.
+int brightPixels(const QWidget &component) {
+    const QImage shot = shownPicture(component);
     int count = 0;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
@@ -69,6 +73,7 @@ private Q_SLOTS:
     void optionsKeepEveryByte();
     void shownBesideTheFilm_data();
     void shownBesideTheFilm();
+    void japaneseDrawnAsGlyphs();
 
 private:
     QTemporaryDir m_temp;
@@ -199,6 +204,27 @@ void SubtitlesTest::shownBesideTheFilm() {
     // To its end, whatever the file beside it held.
     QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>0"), 10000);
     QVERIFY(rig.times.at(1) - rig.times.at(0) > 2000);
+}
+
+// Two lines of as many different Japanese characters: drawn as boxes for want of a font, they
+// would look the same.
+void SubtitlesTest::japaneseDrawnAsGlyphs() {
+    QList<QImage> shown;
+    for (const QByteArray &line : {QByteArray("日本語の字幕"), QByteArray("映画を見る人")}) {
+        const QByteArray folder =
+            QFile::encodeName(m_temp.path()) + "/glyphs-" + QByteArray::number(shown.size()) + '/';
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+        QVERIFY(QFile::copy(m_black, QFile::decodeName(folder + "film.mp4")));
+        QVERIFY(writeFile(folder + "film.srt", "1\n00:00:00,000 --> 00:00:05,000\n" + line + '\n'));
+        Rig rig;
+        rig.component->setFileName(MediaPath::fromNative(folder + "film.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(brightPixels(*rig.component) > 100, 5000);
+        QTest::qWait(200); // the same frame for a while: the subtitle is drawn in full
+        shown.append(shownPicture(*rig.component));
+    }
+    QCOMPARE(shown.at(0).size(), shown.at(1).size());
+    QVERIFY(shown.at(0) != shown.at(1));
 }
 
 QTEST_MAIN(SubtitlesTest)
