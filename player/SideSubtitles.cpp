@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include <dirent.h>
@@ -52,9 +53,12 @@ QList<QByteArray> subtitlesBeside(const MediaPath &film) {
         return {};
     }
     while (const dirent *entry = ::readdir(dir)) {
+        // Most names in a large folder are turned away here, before any copy is made.
+        if (std::strncmp(entry->d_name, prefix.constData(), prefix.size()) != 0) {
+            continue;
+        }
         const QByteArray candidate(entry->d_name);
-        if (candidate == name || !candidate.startsWith(prefix) ||
-            !hasSubtitleExtension(candidate)) {
+        if (candidate == name || !hasSubtitleExtension(candidate)) {
             continue;
         }
         const QByteArray full = folder + candidate;
