@@ -1,6 +1,7 @@
 // File names as people's files carry them: bytes that are not UTF-8 (names from old archives)
 // play as the file they name, and names that look like markup are shown as the characters they
 // are. Through the whole program and the real engine; needs the X server and ffmpeg.
+#include "desktop/DesktopIntegration.h"
 #include "player/MediaComponent.h"
 #include "player/MediaPath.h"
 #include "playlist/Form1.h"
@@ -10,6 +11,10 @@
 #include "support/PlayerMessage.h"
 #include "support/RecordedProgram.h"
 
+#include <QDBusArgument>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -85,6 +90,7 @@ private Q_SLOTS:
     void bytesOfNamesPlayInOrder();
     void desktopUrlKeepsTheBytes_data();
     void desktopUrlKeepsTheBytes();
+    void mediaControlsNameTheFile();
     void markupInNamesIsText();
 
 private:
@@ -176,6 +182,38 @@ void NamesTest::desktopUrlKeepsTheBytes() {
     }
     QCOMPARE(MediaPath::fromLocalFileUrl(url).native(), path);
     QCOMPARE(MediaPath::fromLocalFileUrl(managerUrl(path)).native(), path);
+}
+
+// What the desktop's media controls read of a file whose name is Shift_JIS, over the bus.
+void NamesTest::mediaControlsNameTheFile() {
+    const QByteArray path = QFile::encodeName(m_temp.path()) + "/\x83\x65\x83\x58\x83\x67.ogg";
+    const QString clip = m_temp.filePath(QStringLiteral("controls.ogg"));
+    QVERIFY(makeClip(clip, audio("libvorbis", "ogg", 5.0)));
+    QVERIFY(renameTo(clip, path));
+    const auto removeMade = qScopeGuard([&path] { ::unlink(path.constData()); });
+
+    Program program;
+    DesktopIntegration desktop(program.form1);
+    program.drop({managerUrl(path)});
+    program.form1.List1->setCurrentRow(0);
+    program.form1.Saisei();
+    QTRY_COMPARE_WITH_TIMEOUT(program.component().reportedState(), MediaComponent::Running, 10000);
+
+    QDBusInterface properties(QStringLiteral("org.mpris.MediaPlayer2.varnopi"),
+                              QStringLiteral("/org/mpris/MediaPlayer2"),
+                              QStringLiteral("org.freedesktop.DBus.Properties"));
+    const QDBusReply<QDBusVariant> reply =
+        properties.call(QStringLiteral("Get"), QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                        QStringLiteral("Metadata"));
+    QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
+    const QVariantMap metadata =
+        qdbus_cast<QVariantMap>(reply.value().variant().value<QDBusArgument>());
+    const QString address = metadata.value(QStringLiteral("xesam:url")).toString();
+    QCOMPARE(address, QString::fromLatin1("file://" + path.toPercentEncoding("/")));
+    QCOMPARE(MediaPath::fromLocalFileUrl(QUrl(address, QUrl::StrictMode)).native(), path);
+    QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(),
+             QString::fromUtf8(path.mid(path.lastIndexOf('/') + 1)));
+    program.component().stop();
 }
 
 void NamesTest::markupInNamesIsText() {
