@@ -4,7 +4,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QUrl>
 
 #include <cmath>
 
@@ -49,15 +48,14 @@ QDBusObjectPath MprisPlayer::trackId() const {
 QVariantMap MprisPlayer::metadata() const {
     QVariantMap data;
     data.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId()));
-    const QString path = m_link.filePath();
+    const MediaPath path = m_link.filePath();
     if (m_link.trackNumber() == 0 || path.isEmpty()) {
         return data;
     }
-    data.insert(QStringLiteral("xesam:url"),
-                QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()));
+    // From the name's bytes: a name that is not UTF-8 still makes a URL that finds the file.
+    data.insert(QStringLiteral("xesam:url"), path.fileUrl());
     const QString title = m_link.title();
-    data.insert(QStringLiteral("xesam:title"),
-                title.isEmpty() ? QUrl::fromLocalFile(path).fileName() : title);
+    data.insert(QStringLiteral("xesam:title"), title.isEmpty() ? path.fileName() : title);
     if (const qlonglong length = toMicroseconds(m_link.duration()); length > 0) {
         data.insert(QStringLiteral("mpris:length"), length);
     }

@@ -75,9 +75,9 @@ bool PlayerLink::showsPicture() const {
     return status() == Status::Playing && component()->hasVideo();
 }
 
-QString PlayerLink::filePath() const {
+MediaPath PlayerLink::filePath() const {
     const MediaComponent *media = component();
-    return media != nullptr ? media->fileName() : QString();
+    return media != nullptr ? media->fileName() : MediaPath();
 }
 
 QString PlayerLink::title() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/MediaPath.h"
+
 #include <QObject>
 #include <QString>
 
@@ -23,7 +25,7 @@ public:
     Status status() const;
     // A file with a picture is running (not paused, not sound only).
     bool showsPicture() const;
-    QString filePath() const;
+    MediaPath filePath() const;
     QString title() const;
     double position() const;
     double duration() const;

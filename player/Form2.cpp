@@ -49,7 +49,7 @@ void Form2::ActiveMovie1_StateChange(std::int32_t oldState, std::int32_t newStat
 void Form2::offerUpcoming() {
     // Only a hint: the sequencer still decides at the end, and the component plays what is put.
     const std::optional<std::int16_t> next = m_sequencer.upcomingPosition();
-    m_ActiveMovie1->setUpcomingFileName(next ? m_playlist.entryPath(*next) : QString());
+    m_ActiveMovie1->setUpcomingFileName(next ? m_playlist.entryPath(*next) : MediaPath());
 }
 
 void Form2::ActiveMovie1_KeyPress(std::int16_t KeyAscii) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/MediaPath.h"
 #include "player/PlayerCodes.h"
 
 #include <QWidget>
@@ -20,11 +21,11 @@ public:
     using QWidget::QWidget;
 
     // Opens the file and starts playing it. An empty name is ignored.
-    virtual void setFileName(const QString &path) = 0;
+    virtual void setFileName(const MediaPath &path) = 0;
     // The file most likely put next should the current one play to its end (empty: none). Only
     // a hint, which lets the next file open while the current one ends: nothing plays until it
     // is put, and whatever is put plays. Putting a file ends the hint.
-    virtual void setUpcomingFileName(const QString &path) = 0;
+    virtual void setUpcomingFileName(const MediaPath &path) = 0;
     // Something is likely to be put soon (there are entries to play): the component may ready
     // what its first picture needs. Only a hint; by default nothing.
     virtual void prepareFirstPicture() {}
@@ -48,7 +49,7 @@ public:
     virtual double position() const { return 0.0; }
     virtual double duration() const { return 0.0; } // 0: not known
     // The last name put, and what the file calls itself (its tags, or else its name).
-    virtual QString fileName() const { return {}; }
+    virtual MediaPath fileName() const { return {}; }
     virtual QString title() const { return {}; }
     // The file playing has a picture (false for sound only and for no file).
     virtual bool hasVideo() const { return false; }

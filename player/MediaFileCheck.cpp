@@ -1,21 +1,19 @@
 #include "player/MediaFileCheck.h"
 
-#include <QFile>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-QString mediaFileProblem(const QString &path) {
+QString mediaFileProblem(const MediaPath &path) {
     // Only "/..." counts: QFileInfo would also take ":/..." (a Qt resource) as absolute, and
     // anything else could be a URL or be resolved against a directory we do not control.
-    if (!path.startsWith(QLatin1Char('/'))) {
+    const QByteArray &native = path.native();
+    if (!native.startsWith('/')) {
         return QStringLiteral("絶対パスではありません");
     }
-    if (path.contains(QChar(u'\0'))) {
+    if (native.contains('\0')) { // the system would read the name only up to it
         return QStringLiteral("ファイルが見つかりません");
     }
-    const QByteArray native = QFile::encodeName(path);
 
     struct stat info {};
     if (::stat(native.constData(), &info) != 0) { // follows symbolic links

@@ -10,15 +10,15 @@
 #include "player/MpvReplies.h"
 #include "player/PlayerKeys.h"
 #include "player/ScreenFit.h"
+#include "player/SideSubtitles.h"
 #include "player/VideoView.h"
 #include "player/VolumeControl.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QScreen>
+#include <QTextDocument>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -31,6 +31,9 @@ namespace {
 
 // 3990 twips at 15 twips per pixel: the bar alone, as for a sound file.
 constexpr int kBarWidth = 266;
+
+// The read of the tracks a loaded file has (the other replies are numbered from 1 upwards).
+constexpr std::uint64_t kTrackListReply = PictureRehearsal::ReplyId - 1;
 
 } // namespace
 
@@ -48,7 +51,7 @@ MpvComponent::MpvComponent(QWidget *parent)
                   m_engine->command(0, {"playlist-clear"});
               },
           .queue = [this](PlaybackTracker::Token token,
-                          const QString &path) { queueFile(token, path); },
+                          const MediaPath &path) { queueFile(token, path); },
       })
     , m_message(new QLabel(this))
     , m_bar(new ControlBar(this))
@@ -116,7 +119,7 @@ MpvComponent::~MpvComponent() {
     m_engine.reset();
 }
 
-void MpvComponent::setFileName(const QString &path) {
+void MpvComponent::setFileName(const MediaPath &path) {
     if (path.isEmpty()) {
         return;
     }
@@ -124,7 +127,7 @@ void MpvComponent::setFileName(const QString &path) {
     m_sizeRead.reset();
 
     if (const QString problem = mediaFileProblem(path); !problem.isEmpty()) {
-        qCWarning(lcPlayback).noquote() << "cannot play" << path << "-" << problem;
+        qCWarning(lcPlayback).noquote() << "cannot play" << path.text() << "-" << problem;
         showUnplayable(path, problem);
         if (m_tracker.engineInUse()) {
             // Neither the file it replaces nor an appended one may play on.
@@ -139,9 +142,9 @@ void MpvComponent::setFileName(const QString &path) {
     load(path);
 }
 
-void MpvComponent::setUpcomingFileName(const QString &path) {
+void MpvComponent::setUpcomingFileName(const MediaPath &path) {
     // A file the component would refuse is refused when it is put, with its reason.
-    m_tracker.setUpcoming(mediaFileProblem(path).isEmpty() ? path : QString());
+    m_tracker.setUpcoming(mediaFileProblem(path).isEmpty() ? path : MediaPath());
 }
 
 void MpvComponent::prepareFirstPicture() {
@@ -181,34 +184,36 @@ void MpvComponent::stop() {
     }
 }
 
-void MpvComponent::load(const QString &path) {
+void MpvComponent::load(const MediaPath &path) {
     m_loadingFile = path;
     // The engine's pause is global and would carry over to the new file.
     m_engine->setFlag("pause", false);
     const PlaybackTracker::Token token = m_tracker.beginLoad();
-    qCDebug(lcPlayback).noquote() << "load" << path;
-    const QByteArray native = QFile::encodeName(path);
-    m_engine->command(token, {"loadfile", native.constData(), "replace"});
+    qCDebug(lcPlayback).noquote() << "load" << path.text();
+    const QByteArray options = loadOptions(subtitlesBeside(path));
+    m_engine->command(token,
+                      {"loadfile", path.native().constData(), "replace", options.constData()});
     m_video->drawNextFrameHidden(false); // the file's own first frame is for the screen
 }
 
-bool MpvComponent::adopt(const QString &path) {
+bool MpvComponent::adopt(const MediaPath &path) {
     // Set first: the adoption may at once report that the engine could not play it.
-    const QString previous = std::exchange(m_loadingFile, path);
+    const MediaPath previous = std::exchange(m_loadingFile, path);
     if (!m_tracker.adoptQueued(path)) {
         m_loadingFile = previous;
         return false;
     }
-    qCDebug(lcPlayback).noquote() << "adopt the queued" << path;
+    qCDebug(lcPlayback).noquote() << "adopt the queued" << path.text();
     // As for a load: the engine's pause is global.
     m_engine->setFlag("pause", false);
     return true;
 }
 
-void MpvComponent::queueFile(PlaybackTracker::Token token, const QString &path) {
-    qCDebug(lcPlayback).noquote() << "queue" << path;
-    const QByteArray native = QFile::encodeName(path);
-    m_engine->command(token, {"loadfile", native.constData(), "append"});
+void MpvComponent::queueFile(PlaybackTracker::Token token, const MediaPath &path) {
+    qCDebug(lcPlayback).noquote() << "queue" << path.text();
+    const QByteArray options = loadOptions(subtitlesBeside(path));
+    m_engine->command(token,
+                      {"loadfile", path.native().constData(), "append", options.constData()});
 }
 
 void MpvComponent::seek(double seconds) {
@@ -247,8 +252,16 @@ void MpvComponent::onEngineEvent(const mpv_event &event) {
     case MPV_EVENT_PLAYBACK_RESTART:
         m_tracker.playbackRestarted();
         break;
+    case MPV_EVENT_FILE_LOADED:
+        // Subtitles beside the file are shown only where the file itself shows none.
+        m_engine->getNode(kTrackListReply, "track-list");
+        break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
-        onSizeReply(event);
+        if (event.reply_userdata != kTrackListReply) {
+            onSizeReply(event);
+        } else if (const std::optional<std::int64_t> id = sideSubtitleToShow(event)) {
+            m_engine->command(0, {"set", "sid", QByteArray::number(*id).constData()});
+        }
         break;
     case MPV_EVENT_PROPERTY_CHANGE:
         m_media.take(event);
@@ -296,7 +309,7 @@ void MpvComponent::onSizeReply(const mpv_event &event) {
 
 void MpvComponent::onLoadFailed(int error) {
     qCWarning(lcPlayback).noquote()
-        << "cannot play" << m_loadingFile << "-" << mpv_error_string(error);
+        << "cannot play" << m_loadingFile.text() << "-" << mpv_error_string(error);
     showUnplayable(m_loadingFile, unplayableReason(error));
     // Should the engine have expanded the file into other entries anyway, none may play.
     m_engine->command(0, {"stop"});
@@ -322,15 +335,17 @@ void MpvComponent::queueReport(std::int32_t oldState, std::int32_t newState) {
         Qt::QueuedConnection);
 }
 
-void MpvComponent::showUnplayable(const QString &path, const QString &reason) {
-    QString name = QFileInfo(path).fileName();
+void MpvComponent::showUnplayable(const MediaPath &path, const QString &reason) {
+    QString name = path.fileName();
     if (name.isEmpty()) {
-        name = path;
+        name = path.text();
     }
     const int textWidth = kBarWidth - 2 * m_message->margin();
     name = m_message->fontMetrics().elidedText(name, Qt::ElideMiddle, textWidth);
     m_message->setText(QStringLiteral("再生できません\n%1\n%2").arg(name, reason));
-    m_message->setToolTip(path);
+    // A tooltip that merely looks like markup is read as markup: given as such, with the name
+    // escaped in it.
+    m_message->setToolTip(Qt::convertFromPlainText(path.text(), Qt::WhiteSpaceNoWrap));
     m_message->show();
     m_message->raise();
     setNaturalSize(QSize(kBarWidth, m_message->sizeHint().height() + ControlBar::BarHeight));
@@ -338,7 +353,7 @@ void MpvComponent::showUnplayable(const QString &path, const QString &reason) {
 
 void MpvComponent::applyDisplaySize(std::optional<QSize> display) {
     m_message->hide();
-    m_overlay->setSoundOnlyName(display ? QString() : QFileInfo(m_loadingFile).fileName());
+    m_overlay->setSoundOnlyName(display ? QString() : m_loadingFile.fileName());
     if (m_hasVideo != display.has_value()) {
         m_hasVideo = display.has_value();
         Q_EMIT mediaChanged();

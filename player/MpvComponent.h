@@ -30,8 +30,8 @@ public:
     explicit MpvComponent(QWidget *parent = nullptr);
     ~MpvComponent() override;
 
-    void setFileName(const QString &path) override;
-    void setUpcomingFileName(const QString &path) override;
+    void setFileName(const MediaPath &path) override;
+    void setUpcomingFileName(const MediaPath &path) override;
     void prepareFirstPicture() override;
     void setFullScreenMode(bool on) override;
     void pause() override;
@@ -46,7 +46,7 @@ public:
     void seek(double seconds) override;
     double position() const override { return m_media.position(); }
     double duration() const override { return m_media.duration(); }
-    QString fileName() const override { return m_lastFile; }
+    MediaPath fileName() const override { return m_lastFile; }
     QString title() const override { return m_media.title(); }
     bool hasVideo() const override { return m_hasVideo; }
 
@@ -73,10 +73,10 @@ private:
     void onLoadFailed(int error);
     void queueReport(std::int32_t oldState, std::int32_t newState);
 
-    void load(const QString &path);
-    bool adopt(const QString &path);
-    void queueFile(PlaybackTracker::Token token, const QString &path);
-    void showUnplayable(const QString &path, const QString &reason);
+    void load(const MediaPath &path);
+    bool adopt(const MediaPath &path);
+    void queueFile(PlaybackTracker::Token token, const MediaPath &path);
+    void showUnplayable(const MediaPath &path, const QString &reason);
     void applyDisplaySize(std::optional<QSize> display);
     QSize fitToScreen(QSize display) const;
     void setNaturalSize(QSize size);
@@ -97,8 +97,8 @@ private:
     FullScreenSwitch *m_fullScreen = nullptr; // owned by this
     MpvMediaState m_media;
 
-    QString m_lastFile;    // the last name put: run() after a stop or the end plays it again
-    QString m_loadingFile; // handed to the engine last; named if the engine refuses it
+    MediaPath m_lastFile;    // the last name put: run() after a stop or the end plays it again
+    MediaPath m_loadingFile; // handed to the engine last; named if the engine refuses it
     std::optional<DisplaySizeRead> m_sizeRead;
     QSize m_naturalSize;
 

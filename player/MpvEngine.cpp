@@ -32,9 +32,14 @@ constexpr std::array kOptions{
     Option{"terminal", "no"},
     Option{"resume-playback", "no"},
     Option{"save-position-on-quit", "no"},
+    // Tracks from other files are never chosen by the engine itself: a subtitle track marked
+    // default inside a film keeps its place over one beside it (the component shows that one
+    // only where the film shows none).
     Option{"autoload-files", "no"},
-    // A dropped file is the only file opened: no subtitles, sound tracks or cover pictures
-    // picked up from beside it.
+    // Only the files the component names are opened. The engine's own search for subtitles
+    // works only with the setting above on, and its loose form takes other films' ("ep10.srt"
+    // for "ep1.mp4"): the component lists the subtitles beside a film itself. No sound tracks
+    // or cover pictures are picked up from beside it.
     Option{"sub-auto", "no"},
     Option{"audio-file-auto", "no"},
     Option{"cover-art-auto", "no"},
@@ -153,6 +158,10 @@ void MpvEngine::setFlag(const char *name, bool value) {
 
 void MpvEngine::getInt64(std::uint64_t replyId, const char *name) {
     check(mpv_get_property_async(m_handle, replyId, name, MPV_FORMAT_INT64), name);
+}
+
+void MpvEngine::getNode(std::uint64_t replyId, const char *name) {
+    check(mpv_get_property_async(m_handle, replyId, name, MPV_FORMAT_NODE), name);
 }
 
 void MpvEngine::setDouble(const char *name, double value) {

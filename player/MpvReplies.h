@@ -19,3 +19,10 @@ PlaybackTracker::EndReason endReasonOf(mpv_end_file_reason reason);
 
 // The entry a loadfile reply names; none when the engine left it out.
 std::optional<std::int64_t> playlistEntryIdOf(const mpv_node &result);
+
+// The subtitle track to show, from the engine's track list, when the file shows none: the first
+// track loaded from beside the file (the engine never chooses those by itself). None when a
+// subtitle already shows or there is nothing beside the file.
+std::optional<std::int64_t> sideSubtitleToShow(const mpv_node &trackList);
+// The same from the reply to a read of "track-list".
+std::optional<std::int64_t> sideSubtitleToShow(const mpv_event &trackListReply);

@@ -10,7 +10,7 @@ PlaybackTracker::Token PlaybackTracker::beginLoad() {
     // engine's whole playlist, queued entry included.
     forgetEarlyFacts();
     forgetQueue();
-    m_upcoming.clear();
+    m_upcoming = {};
     m_current = Current{++m_lastToken, std::nullopt, Phase::Loading, std::nullopt};
     return m_lastToken;
 }
@@ -20,7 +20,7 @@ void PlaybackTracker::rejectFile() {
     m_current.reset();
     forgetEarlyFacts();
     forgetQueue();
-    m_upcoming.clear();
+    m_upcoming = {};
     beganAndEnded(std::nullopt);
 }
 
@@ -28,7 +28,7 @@ bool PlaybackTracker::canQueue() const {
     return m_current && m_current->phase == Phase::Playing;
 }
 
-void PlaybackTracker::setUpcoming(const QString &path) {
+void PlaybackTracker::setUpcoming(const MediaPath &path) {
     m_upcoming = path;
     updateQueue();
 }
@@ -63,14 +63,14 @@ bool PlaybackTracker::isQueued(Token token) const {
     return m_queued && m_queued->token == token;
 }
 
-bool PlaybackTracker::adoptQueued(const QString &path) {
+bool PlaybackTracker::adoptQueued(const MediaPath &path) {
     // While the current file plays the engine has not moved on: the file is loaded instead.
     if (m_current || !m_queued || m_queued->path != path || !m_queued->entry) {
         return false;
     }
     const Queued queued = *std::exchange(m_queued, std::nullopt);
     m_engineMayMoveOn = false;
-    m_upcoming.clear();
+    m_upcoming = {};
     forgetEarlyFacts();
     m_current = Current{queued.token, queued.entry, Phase::Loading, std::nullopt};
     claim(*queued.entry, queued.restarted, queued.end);

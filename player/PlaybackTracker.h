@@ -2,7 +2,7 @@
 
 #include "player/PlayerCodes.h"
 
-#include <QString>
+#include "player/MediaPath.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,7 +45,7 @@ public:
         // playlist; the current entry stays.
         std::function<void()> clearQueued;
         // Append the file behind the current entry; the reply to it must carry the token.
-        std::function<void(Token, const QString &path)> queue;
+        std::function<void(Token, const MediaPath &path)> queue;
     };
 
     explicit PlaybackTracker(Hooks hooks);
@@ -58,11 +58,11 @@ public:
     // The file the program would put next should the current one end (empty: none); only one
     // the owner would accept. While a file plays it is appended behind it (queued), and a
     // changed hint replaces the queued entry. Putting a file ends the hint.
-    void setUpcoming(const QString &path);
+    void setUpcoming(const MediaPath &path);
     // The program put this file: if it is the queued one it becomes the current entry. False
     // when it cannot be adopted (another file, the current file has not ended, or the engine
     // never had the entry in time); the file then has to be loaded as any other.
-    bool adoptQueued(const QString &path);
+    bool adoptQueued(const MediaPath &path);
     // A report of the end has been delivered. Returns true when nothing was put in its place
     // although the engine may move on to an appended entry: the engine has to be stopped.
     bool releaseUnadopted();
@@ -102,7 +102,7 @@ private:
 
     struct Queued {
         Token token;
-        QString path;
+        MediaPath path;
         std::optional<EntryId> entry; // from the reply
         bool restarted = false;
         std::optional<Ending> end;
@@ -127,7 +127,7 @@ private:
     std::optional<Current> m_current;
     std::int32_t m_reported = PlayerState::Stopped;
 
-    QString m_upcoming;
+    MediaPath m_upcoming;
     std::optional<Queued> m_queued;
     // An entry was appended and not adopted: at the end of the current file the engine may go
     // on to it. Kept when the queued entry is dropped, as the engine may already have started it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/MediaPath.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -12,8 +14,8 @@ public:
     virtual std::int16_t selectedPosition() const = 0; // -1: nothing selected
     virtual void setSelectedPosition(std::int16_t position) = 0;
     virtual std::int16_t entryCount() const = 0;
-    // The text of an entry (a file's path); empty for a position with no entry.
-    virtual QString entryPath(std::int16_t position) const = 0;
+    // An entry's file; empty for a position with no entry.
+    virtual MediaPath entryPath(std::int16_t position) const = 0;
     virtual void Saisei() = 0;
     // The user stopped watching: the playback and any run end as "停止" ends them.
     virtual void stopRun() = 0;

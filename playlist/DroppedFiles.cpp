@@ -3,16 +3,16 @@
 #include <QMimeData>
 #include <QUrl>
 
-QStringList droppedLocalFiles(const QMimeData &data) {
-    QStringList paths;
+QList<MediaPath> droppedLocalFiles(const QMimeData &data) {
+    QList<MediaPath> paths;
     if (!data.hasUrls()) {
         return paths;
     }
     const QList<QUrl> urls = data.urls();
     paths.reserve(urls.size());
     for (const QUrl &url : urls) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
-            paths.append(url.toLocalFile());
+        if (MediaPath path = MediaPath::fromLocalFileUrl(url); !path.isEmpty()) {
+            paths.append(std::move(path));
         }
     }
     return paths;

@@ -68,6 +68,7 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     Command3->setObjectName(QStringLiteral("Command3"));
     List1->setObjectName(QStringLiteral("List1"));
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText); // it shows file names, which may look like markup
 
     // Fixed places: resizing the window moves none of them.
     Command1->setGeometry(twips(0, 0, 1215, 375));
@@ -96,7 +97,8 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     setTabOrder(List1, Command2);
     setTabOrder(Command2, Command3);
 
-    connect(List1, &PlaylistBox::filesDropped, this, &Form1::List1_OLEDragDrop);
+    connect(List1, &PlaylistBox::filesDropped, this,
+            qOverload<const QList<MediaPath> &>(&Form1::List1_OLEDragDrop));
     connect(List1, &PlaylistBox::listDoubleClicked, this, &Form1::List1_DblClick);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -130,12 +132,15 @@ void Form1::Saisei() {
     }
     Command2->setEnabled(false);
     player().show();
-    const QString entry = selected->text();
-    Label1->setText(entry + QStringLiteral("を再生中"));
-    player().ActiveMovie1().setFileName(entry);
+    Label1->setText(selected->text() + QStringLiteral("を再生中"));
+    player().ActiveMovie1().setFileName(List1->pathOf(selectedPosition()));
 }
 
 void Form1::List1_OLEDragDrop(const QStringList &Data) {
+    List1_OLEDragDrop(QList<MediaPath>(Data.begin(), Data.end()));
+}
+
+void Form1::List1_OLEDragDrop(const QList<MediaPath> &Data) {
     const int room = maxEntries - List1->count();
     const int taken = std::min(room, static_cast<int>(Data.size()));
     qCDebug(lcDesktop) << "drop of" << Data.size() << "files," << taken << "taken";
@@ -143,11 +148,11 @@ void Form1::List1_OLEDragDrop(const QStringList &Data) {
         preparePlayer();
     }
     if (taken == Data.size()) {
-        List1->addItems(Data);
+        List1->addPaths(Data);
         return;
     }
     // The list cannot hold more than 32767 names: keep what fits and say what was left out.
-    List1->addItems(Data.first(taken));
+    List1->addPaths(Data.first(taken));
     Label1->setText(QStringLiteral("上限の %1 件を超えるため %2 件を追加できませんでした")
                         .arg(maxEntries)
                         .arg(Data.size() - taken));
@@ -240,9 +245,8 @@ std::int16_t Form1::entryCount() const {
     return int16::narrow(List1->count());
 }
 
-QString Form1::entryPath(std::int16_t position) const {
-    const QListWidgetItem *entry = List1->item(position);
-    return entry != nullptr ? entry->text() : QString();
+MediaPath Form1::entryPath(std::int16_t position) const {
+    return List1->pathOf(position);
 }
 
 void Form1::setStatusText(const QString &text) {

@@ -42,11 +42,13 @@ public:
     std::int16_t selectedPosition() const override;
     void setSelectedPosition(std::int16_t position) override;
     std::int16_t entryCount() const override;
-    QString entryPath(std::int16_t position) const override;
+    MediaPath entryPath(std::int16_t position) const override;
     void setStatusText(const QString &text) override;
     void setClearEnabled(bool enabled) override;
     void setRunCaption(const QString &caption) override;
 
+    void List1_OLEDragDrop(const QList<MediaPath> &Data);
+    // Paths given as text (the command line, tests).
     void List1_OLEDragDrop(const QStringList &Data);
     void List1_DblClick();
     void Command1_Click();

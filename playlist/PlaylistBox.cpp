@@ -17,6 +17,35 @@ PlaylistBox::PlaylistBox(QWidget *parent)
     setDefaultDropAction(Qt::CopyAction);
 }
 
+namespace {
+constexpr int kPathRole = Qt::UserRole;
+} // namespace
+
+void PlaylistBox::addPaths(const QList<MediaPath> &paths) {
+    QStringList texts;
+    texts.reserve(paths.size());
+    for (const MediaPath &path : paths) {
+        texts.append(path.text());
+    }
+    const int first = count();
+    addItems(texts); // in one go: quick for a drop of thousands
+    // Only a name whose text is not its bytes keeps them beside it.
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (MediaPath(texts[i]) != paths[i]) {
+            item(first + static_cast<int>(i))->setData(kPathRole, paths[i].native());
+        }
+    }
+}
+
+MediaPath PlaylistBox::pathOf(int row) const {
+    const QListWidgetItem *entry = item(row);
+    if (entry == nullptr) {
+        return {};
+    }
+    const QVariant bytes = entry->data(kPathRole);
+    return bytes.isValid() ? MediaPath::fromNative(bytes.toByteArray()) : MediaPath(entry->text());
+}
+
 QItemSelectionModel::SelectionFlags PlaylistBox::selectionCommand(const QModelIndex &index,
                                                                   const QEvent *event) const {
     // Ctrl-click on the selected entry, or a click on empty space, would leave the list

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "player/MediaPath.h"
+
 #include <QListWidget>
 
 class QMimeData;
 
 // The play list: one selected entry that the user cannot remove, entries kept in the order
-// they came, and files dropped from the desktop delivered as full paths.
+// they came, and files dropped from the desktop delivered as full paths. An entry shows its path
+// as text and keeps the path's own bytes (pathOf), which the text may not render exactly.
 class PlaylistBox : public QListWidget {
     Q_OBJECT
 public:
     explicit PlaylistBox(QWidget *parent = nullptr);
 
+    void addPaths(const QList<MediaPath> &paths);
+    // The file of the entry in that row; empty for none.
+    MediaPath pathOf(int row) const;
+
 Q_SIGNALS:
-    void filesDropped(const QStringList &paths);
+    void filesDropped(const QList<MediaPath> &paths);
     // Any double-click of the left button in the box, on an entry or not.
     void listDoubleClicked();
 

@@ -302,7 +302,7 @@ void DesktopTest::volumeBeforeThePlayerIsKept() {
     QTRY_COMPARE(playerctl({QStringLiteral("volume")}).out, QStringLiteral("0.300000"));
     QVERIFY(!form1.hasPlayer());
 
-    form1.List1_OLEDragDrop({media("video-sound.mp4")});
+    form1.List1_OLEDragDrop(QStringList{media("video-sound.mp4")});
     form1.List1->setCurrentRow(0);
     form1.List1_DblClick();
     auto &component = static_cast<MpvComponent &>(form1.player().ActiveMovie1());

@@ -87,7 +87,7 @@ void HighDpiTest::windowsAndVideoScaleTogether() {
     QCOMPARE(whole.size(), screen->geometry().size() * kScale); // the grab is in device pixels
 
     Form1 form1(varnopi::engineComponentFactory());
-    form1.List1_OLEDragDrop({media("video-quarters.mp4")});
+    form1.List1_OLEDragDrop(QStringList{media("video-quarters.mp4")});
     form1.List1->setCurrentRow(0);
     form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form1));

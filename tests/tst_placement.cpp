@@ -120,7 +120,7 @@ void PlacementTest::videoLargerThanTheScreen() {
     QFETCH(Qt::Orientation, limit);
 
     Form1 form1(varnopi::engineComponentFactory());
-    form1.List1_OLEDragDrop({media(file)});
+    form1.List1_OLEDragDrop(QStringList{media(file)});
     form1.List1->setCurrentRow(0);
     Form2 &player = form1.player();
     showAt(player, available().center());

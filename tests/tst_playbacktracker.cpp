@@ -37,9 +37,9 @@ public:
                                std::int32_t n) { log(QStringLiteral("%1>%2").arg(o).arg(n)); },
               .clearQueued = [this] { log(QStringLiteral("clear")); },
               .queue =
-                  [this](PlaybackTracker::Token t, const QString &path) {
+                  [this](PlaybackTracker::Token t, const MediaPath &path) {
                       m_tokens.push_back(t);
-                      log(QStringLiteral("queue ") + path);
+                      log(QStringLiteral("queue ") + path.text());
                   },
           }) {}
 
@@ -63,7 +63,7 @@ private:
         if (verb == QLatin1String("load")) {
             m_tokens.push_back(m_tracker.beginLoad());
         } else if (verb == QLatin1String("upcoming")) {
-            m_tracker.setUpcoming(w.at(1) == QLatin1String("-") ? QString() : w.at(1));
+            m_tracker.setUpcoming(w.at(1) == QLatin1String("-") ? MediaPath() : MediaPath(w.at(1)));
         } else if (verb == QLatin1String("adopt")) {
             log(m_tracker.adoptQueued(w.at(1)) ? QStringLiteral("adopted")
                                                : QStringLiteral("refused"));

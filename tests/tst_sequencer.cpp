@@ -20,7 +20,7 @@ struct RecordingPlaylist : PlaylistControl {
         log.append(QStringLiteral("select %1").arg(position));
     }
     std::int16_t entryCount() const override { return count; }
-    QString entryPath(std::int16_t position) const override {
+    MediaPath entryPath(std::int16_t position) const override {
         return QStringLiteral("/e%1").arg(position);
     }
     void Saisei() override {

@@ -7,7 +7,8 @@ FakeMediaComponent::FakeMediaComponent(QWidget *parent)
     resize(266, 28);
 }
 
-void FakeMediaComponent::setFileName(const QString &path) {
+void FakeMediaComponent::setFileName(const MediaPath &file) {
+    const QString path = file.text();
     calls.append(QStringLiteral("file:") + path);
     if (onFileName) {
         onFileName(path);
@@ -21,8 +22,8 @@ void FakeMediaComponent::setFileName(const QString &path) {
     }
 }
 
-void FakeMediaComponent::setUpcomingFileName(const QString &path) {
-    upcoming = path;
+void FakeMediaComponent::setUpcomingFileName(const MediaPath &file) {
+    upcoming = file.text();
 }
 
 void FakeMediaComponent::setFullScreenMode(bool on) {

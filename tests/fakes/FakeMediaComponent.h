@@ -13,8 +13,8 @@ class FakeMediaComponent : public MediaComponent {
 public:
     explicit FakeMediaComponent(QWidget *parent = nullptr);
 
-    void setFileName(const QString &path) override;
-    void setUpcomingFileName(const QString &path) override;
+    void setFileName(const MediaPath &file) override;
+    void setUpcomingFileName(const MediaPath &file) override;
     void prepareFirstPicture() override { ++picturesPrepared; }
     void setFullScreenMode(bool on) override;
     void pause() override;
