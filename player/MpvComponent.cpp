@@ -50,6 +50,7 @@ MpvComponent::MpvComponent(QWidget *parent)
           .queue = [this](PlaybackTracker::Token token,
                           const QString &path) { queueFile(token, path); },
       })
+    , m_turn(*m_engine)
     , m_message(new QLabel(this))
     , m_bar(new ControlBar(this))
     , m_overlay(new FullScreenOverlay(*this, *m_bar))
@@ -228,6 +229,9 @@ void MpvComponent::setMuted(bool muted) {
 }
 
 void MpvComponent::onEngineEvent(const mpv_event &event) {
+    if (m_turn.take(event)) {
+        return; // the engine waits for it at each file, before the file's picture
+    }
     if (m_rehearsal.claim(event)) {
         return; // the load of a file turns the hidden draw off, should it not have been used
     }

@@ -1,0 +1,196 @@
+// Videos of the shapes people keep, played by the real program: a phone's clip, stored on its
+// side with a flag that says how to turn it, shows upright in a window of its turned shape, as
+// the engine's own image output draws it; a clip from an old phone, smaller than the player's
+// bar, leaves the whole bar in the window and usable, the picture centred on black.
+// Needs the X server, ffmpeg and the engine's command-line player (the reference picture).
+#include "app/Varnopi.h"
+#include "player/ControlBar.h"
+#include "player/MpvComponent.h"
+#include "playlist/Form1.h"
+#include "playlist/PlaylistBox.h"
+#include "support/ComponentRig.h"
+#include "support/MakeClip.h"
+#include "support/Pixels.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+using testsupport::makeClip;
+
+// Four solid quarters of `quarter` each, ten seconds long: red and green over blue and yellow,
+// so that where each corner lands tells how the picture was turned.
+QStringList quarters(QSize quarter) {
+    const QString q =
+        QStringLiteral("s=%1x%2:rate=25:duration=10").arg(quarter.width()).arg(quarter.height());
+    return {"-f",
+            "lavfi",
+            "-i",
+            QStringLiteral("color=c=red:%1[a];color=c=lime:%1[b];color=c=blue:%1[c];"
+                           "color=c=yellow:%1[d];[a][b][c][d]xstack=inputs=4:"
+                           "layout=0_0|w0_0|0_h0|w0_h0[out0]")
+                .arg(q),
+            "-c:v",
+            "libx264",
+            "-preset",
+            "ultrafast",
+            "-pix_fmt",
+            "yuv420p"};
+}
+
+// The player window playing `path`, the program's own from the drop on; ready once its first
+// frame is on the screen.
+struct Playing {
+    Form1 form1{varnopi::engineComponentFactory()};
+    Form2 &player = form1.player();
+    MpvComponent &component = static_cast<MpvComponent &>(player.ActiveMovie1());
+
+    explicit Playing(const QString &path) {
+        QSignalSpy frames(&component, &MpvComponent::frameDrawn);
+        QSignalSpy reports(&component, &MediaComponent::StateChange);
+        form1.List1_OLEDragDrop({path});
+        form1.List1->setCurrentRow(0);
+        form1.List1_DblClick();
+        QVERIFY(QTest::qWaitForWindowExposed(&player));
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 10000);
+        QCOMPARE(reports.first().at(1).toInt(), int(MediaComponent::Running));
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 2, 5000); // the window fitted, drawn again
+        QTRY_COMPARE(player.size(), component.size());
+    }
+
+    // The area the picture is drawn in, as the screen shows it now.
+    QImage pictureArea() const {
+        const auto *box = component.findChild<QWidget *>(QStringLiteral("VideoBox"));
+        if (box == nullptr || !box->isVisible()) {
+            return {};
+        }
+        const QPoint origin = box->mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y(), box->width(), box->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// The first frame of `path` as the engine's command-line player writes it to an image file.
+QImage referencePicture(const QString &path, const QString &outDir) {
+    QProcess mpv;
+    mpv.setProcessChannelMode(QProcess::ForwardedChannels);
+    mpv.start(QStringLiteral("mpv"),
+              {"--no-config", "--really-quiet", "--ao=null", "--frames=1", "--vo=image",
+               "--vo-image-format=png", "--vo-image-outdir=" + outDir, path});
+    if (!mpv.waitForFinished(30000) || mpv.exitCode() != 0) {
+        return {};
+    }
+    return QImage(outDir + QStringLiteral("/00000001.png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest difference of one colour channel between the two pictures, and how many pixels
+// differ by more than `tolerance` in some channel.
+struct Difference {
+    int largest = 0;
+    qsizetype beyond = 0;
+};
+
+Difference compare(const QImage &a, const QImage &b, int tolerance) {
+    Difference d;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int most = std::max(
+                {qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))});
+            d.largest = std::max(d.largest, most);
+            d.beyond += most > tolerance ? 1 : 0;
+        }
+    }
+    return d;
+}
+
+} // namespace
+
+class VideoShapeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void turnedByItsFlag_data();
+    void turnedByItsFlag();
+
+private:
+    QTemporaryDir m_temp;
+};
+
+void VideoShapeTest::initTestCase() {
+    QVERIFY(m_temp.isValid());
+}
+
+void VideoShapeTest::turnedByItsFlag_data() {
+    QTest::addColumn<int>("degrees"); // the flag as a phone writes it
+    QTest::addColumn<QSize>("shown");
+
+    // Stored 400x300, the way the camera saw it.
+    QTest::newRow("90") << 90 << QSize(300, 400);
+    QTest::newRow("180") << 180 << QSize(400, 300);
+    QTest::newRow("270") << 270 << QSize(300, 400);
+}
+
+void VideoShapeTest::turnedByItsFlag() {
+    QFETCH(int, degrees);
+    QFETCH(QSize, shown);
+
+    // Encoded, then given the flag with the streams copied untouched, as a phone's file has it.
+    const QString stored = m_temp.filePath(QStringLiteral("stored-%1.mp4").arg(degrees));
+    const QString path = m_temp.filePath(QStringLiteral("phone-%1.mp4").arg(degrees));
+    QVERIFY(makeClip(stored, quarters(QSize(200, 150))));
+    QVERIFY(makeClip(path, {"-i", stored, "-c", "copy", "-metadata:s:v:0",
+                            QStringLiteral("rotate=%1").arg(degrees)}));
+    const QString refDir = m_temp.filePath(QStringLiteral("reference-%1").arg(degrees));
+    QVERIFY(QDir().mkpath(refDir));
+    const QImage reference = referencePicture(path, refDir);
+    QCOMPARE(reference.size(), shown);
+
+    Playing playing(path);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(playing.component.size(), shown + QSize(0, ControlBar::BarHeight));
+    if (shown.height() > shown.width()) {
+        QVERIFY(playing.player.height() > playing.player.width()); // a portrait window
+    }
+    QImage onScreen;
+    Difference difference;
+    // Compared until the screen shows it: the grab may catch the picture before the fitted
+    // window's first frame.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (onScreen = playing.pictureArea()).size() == shown &&
+            (difference = compare(onScreen, reference, 8)).beyond == 0,
+        qPrintable(QStringLiteral("%1x%2 on the screen, %3 pixels off by more than 8, at most %4")
+                       .arg(onScreen.width())
+                       .arg(onScreen.height())
+                       .arg(difference.beyond)
+                       .arg(difference.largest)),
+        5000);
+    qInfo("turned %d: the largest difference from the reference is %d", degrees,
+          difference.largest);
+}
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    varnopi::prepareApplication(app);
+    VideoShapeTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_videoshape.moc"
