@@ -348,7 +348,11 @@ void MpvComponent::applyDisplaySize(std::optional<QSize> display) {
         Q_EMIT mediaChanged();
     }
     if (display) {
-        setNaturalSize(fitToScreen(*display) + QSize(0, ControlBar::BarHeight));
+        // Never narrower than the bar, so that all of it shows: a smaller picture is centred on
+        // black (the engine puts it in the middle of the wider area).
+        const QSize picture = fitToScreen(*display);
+        setNaturalSize(
+            QSize(std::max(picture.width(), kBarWidth), picture.height() + ControlBar::BarHeight));
     } else {
         setNaturalSize(QSize(kBarWidth, ControlBar::BarHeight));
     }

@@ -119,6 +119,11 @@ Difference compare(const QImage &a, const QImage &b, int tolerance) {
     return d;
 }
 
+// Where `widget` lies in its window.
+QRect inWindow(const QWidget &widget) {
+    return {widget.mapTo(widget.window(), QPoint(0, 0)), widget.size()};
+}
+
 } // namespace
 
 class VideoShapeTest : public QObject {
@@ -127,6 +132,8 @@ private Q_SLOTS:
     void initTestCase();
     void turnedByItsFlag_data();
     void turnedByItsFlag();
+    void smallerThanTheBar_data();
+    void smallerThanTheBar();
 
 private:
     QTemporaryDir m_temp;
@@ -184,6 +191,98 @@ void VideoShapeTest::turnedByItsFlag() {
         5000);
     qInfo("turned %d: the largest difference from the reference is %d", degrees,
           difference.largest);
+}
+
+void VideoShapeTest::smallerThanTheBar_data() {
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("176x144, an old phone's") << QSize(176, 144);
+    QTest::newRow("32x32") << QSize(32, 32);
+}
+
+void VideoShapeTest::smallerThanTheBar() {
+    QFETCH(QSize, size);
+
+    const QString path =
+        m_temp.filePath(QStringLiteral("tiny-%1x%2.mp4").arg(size.width()).arg(size.height()));
+    QVERIFY(makeClip(path, quarters(size / 2)));
+
+    Playing playing(path);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const auto *bar = playing.component.findChild<ControlBar *>();
+    QVERIFY(bar != nullptr);
+    // As wide as the bar alone (as for a sound file), which is all the bar needs; the picture's
+    // own height above it.
+    const int width = std::max(size.width(), testsupport::kBarOnly.width());
+    QCOMPARE(playing.component.size(), QSize(width, size.height() + ControlBar::BarHeight));
+    QVERIFY(bar->minimumSizeHint().width() <= width);
+    QCOMPARE(playing.player.size(), playing.component.size());
+
+    // Every control of the bar whole within the window.
+    const QRect window = playing.player.rect();
+    for (const char *name : {"PlayPause", "Stop", "Seek", "Time", "Mute", "Volume"}) {
+        const auto *control = bar->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(control != nullptr && control->isVisible(), name);
+        const QRect where = inWindow(*control);
+        QVERIFY2(!where.isEmpty() && window.contains(where),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in a window %6 wide")
+                                .arg(QLatin1String(name))
+                                .arg(where.x())
+                                .arg(where.y())
+                                .arg(where.width())
+                                .arg(where.height())
+                                .arg(window.width())));
+    }
+
+    // The picture at its own size in the middle, black beside it.
+    const int left = (width - size.width()) / 2;
+    const int inset = std::min(4, size.width() / 4);
+    struct Probe {
+        QPoint at;
+        QColor color;
+        const char *what;
+    };
+    QList<Probe> probes{
+        {{left + inset, inset}, Qt::red, "top left"},
+        {{left + size.width() - 1 - inset, inset}, QColor(0, 255, 0), "top right"},
+        {{left + inset, size.height() - 1 - inset}, Qt::blue, "bottom left"},
+        {{left + size.width() - 1 - inset, size.height() - 1 - inset}, Qt::yellow, "bottom right"},
+    };
+    if (left > 2) {
+        probes.append({{left - 3, size.height() / 2}, Qt::black, "left of the picture"});
+        probes.append(
+            {{left + size.width() + 2, size.height() / 2}, Qt::black, "right of the picture"});
+        probes.append({{1, 1}, Qt::black, "the area's left edge"});
+        probes.append({{width - 2, 1}, Qt::black, "the area's right edge"});
+    }
+    QStringList wrong;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            const QImage area = playing.pictureArea();
+            wrong.clear();
+            for (const Probe &probe : probes) {
+                const QRgb pixel = area.valid(probe.at) ? area.pixel(probe.at) : 0;
+                if (!area.valid(probe.at) || !testsupport::nearColor(pixel, probe.color)) {
+                    wrong.append(QStringLiteral("%1: %2").arg(QLatin1String(probe.what),
+                                                              QColor(pixel).name()));
+                }
+            }
+            return wrong.isEmpty();
+        }(),
+        qPrintable(wrong.join(QStringLiteral("; "))), 5000);
+
+    // Usable where it shows: a click on the window where the mute button is mutes the engine,
+    // one on the level slider moves the level.
+    QWindow *handle = playing.player.windowHandle();
+    const auto *mute = bar->findChild<QToolButton *>(QStringLiteral("Mute"));
+    QTest::mouseClick(handle, Qt::LeftButton, {}, inWindow(*mute).center());
+    QTRY_VERIFY_WITH_TIMEOUT(playing.component.isMuted(), 5000);
+    const auto *level = bar->findChild<QSlider *>(QStringLiteral("Volume"));
+    const QRect slider = inWindow(*level);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(slider.left() + 2, slider.center().y()));
+    QTRY_VERIFY_WITH_TIMEOUT(playing.component.volume() < 100, 5000);
 }
 
 int main(int argc, char *argv[]) {
