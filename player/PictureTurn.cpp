@@ -104,7 +104,8 @@ void PictureTurn::onTracks(const mpv_event &reply) {
         release();
         return;
     }
-    qCDebug(lcEngine) << "turn the picture by" << plan.degrees << "degrees:" << filter;
+    qCDebug(lcEngine) << "turn the picture by" << plan.degrees << "degrees:" << filter << "track"
+                      << plan.track.value_or(0);
     // For this file only: the next one starts with neither again. The hook is continued on the
     // replies, once the engine has them.
     if (plan.track) {

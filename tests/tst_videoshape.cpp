@@ -144,26 +144,42 @@ void VideoShapeTest::initTestCase() {
 }
 
 void VideoShapeTest::turnedByItsFlag_data() {
-    QTest::addColumn<int>("degrees"); // the flag as a phone writes it
+    QTest::addColumn<QList<int>>("flags"); // of each video track, as a phone writes it
     QTest::addColumn<QSize>("shown");
 
     // Stored 400x300, the way the camera saw it.
-    QTest::newRow("90") << 90 << QSize(300, 400);
-    QTest::newRow("180") << 180 << QSize(400, 300);
-    QTest::newRow("270") << 270 << QSize(300, 400);
+    QTest::newRow("90") << QList<int>{90} << QSize(300, 400);
+    QTest::newRow("180") << QList<int>{180} << QSize(400, 300);
+    QTest::newRow("270") << QList<int>{270} << QSize(300, 400);
+    // The engine shows the first track; the other's flag must not turn it.
+    QTest::newRow("two tracks, the one shown turned") << QList<int>{90, 0} << QSize(300, 400);
+    QTest::newRow("two tracks, the other turned") << QList<int>{0, 90} << QSize(400, 300);
 }
 
 void VideoShapeTest::turnedByItsFlag() {
-    QFETCH(int, degrees);
+    QFETCH(QList<int>, flags);
     QFETCH(QSize, shown);
 
-    // Encoded, then given the flag with the streams copied untouched, as a phone's file has it.
-    const QString stored = m_temp.filePath(QStringLiteral("stored-%1.mp4").arg(degrees));
-    const QString path = m_temp.filePath(QStringLiteral("phone-%1.mp4").arg(degrees));
+    // Encoded, then given the flags with the streams copied untouched, as a phone's file has it.
+    const QString row = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), '-');
+    const QString stored = m_temp.filePath(QStringLiteral("stored-%1.mp4").arg(row));
+    const QString path = m_temp.filePath(QStringLiteral("phone-%1.mp4").arg(row));
     QVERIFY(makeClip(stored, quarters(QSize(200, 150))));
-    QVERIFY(makeClip(path, {"-i", stored, "-c", "copy", "-metadata:s:v:0",
-                            QStringLiteral("rotate=%1").arg(degrees)}));
-    const QString refDir = m_temp.filePath(QStringLiteral("reference-%1").arg(degrees));
+    QStringList copy;
+    for (qsizetype i = 0; i < flags.size(); ++i) {
+        copy << "-i" << stored;
+    }
+    for (qsizetype i = 0; i < flags.size(); ++i) {
+        copy << "-map" << QStringLiteral("%1:v").arg(i);
+    }
+    copy << "-c"
+         << "copy";
+    for (qsizetype i = 0; i < flags.size(); ++i) {
+        copy << QStringLiteral("-metadata:s:v:%1").arg(i)
+             << QStringLiteral("rotate=%1").arg(flags.at(i));
+    }
+    QVERIFY(makeClip(path, copy));
+    const QString refDir = m_temp.filePath(QStringLiteral("reference-%1").arg(row));
     QVERIFY(QDir().mkpath(refDir));
     const QImage reference = referencePicture(path, refDir);
     QCOMPARE(reference.size(), shown);
@@ -189,7 +205,7 @@ void VideoShapeTest::turnedByItsFlag() {
                        .arg(difference.beyond)
                        .arg(difference.largest)),
         5000);
-    qInfo("turned %d: the largest difference from the reference is %d", degrees,
+    qInfo("%s: the largest difference from the reference is %d", QTest::currentDataTag(),
           difference.largest);
 }
 
