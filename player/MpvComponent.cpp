@@ -53,6 +53,7 @@ MpvComponent::MpvComponent(QWidget *parent)
           .queue = [this](PlaybackTracker::Token token,
                           const MediaPath &path) { queueFile(token, path); },
       })
+    , m_turn(*m_engine)
     , m_message(new QLabel(this))
     , m_bar(new ControlBar(this))
     , m_overlay(new FullScreenOverlay(*this, *m_bar))
@@ -233,6 +234,9 @@ void MpvComponent::setMuted(bool muted) {
 }
 
 void MpvComponent::onEngineEvent(const mpv_event &event) {
+    if (m_turn.take(event)) {
+        return; // the engine waits for it at each file, before the file's picture
+    }
     if (m_rehearsal.claim(event)) {
         return; // the load of a file turns the hidden draw off, should it not have been used
     }
@@ -359,7 +363,11 @@ void MpvComponent::applyDisplaySize(std::optional<QSize> display) {
         Q_EMIT mediaChanged();
     }
     if (display) {
-        setNaturalSize(fitToScreen(*display) + QSize(0, ControlBar::BarHeight));
+        // Never narrower than the bar, so that all of it shows: a smaller picture is centred on
+        // black (the engine puts it in the middle of the wider area).
+        const QSize picture = fitToScreen(*display);
+        setNaturalSize(
+            QSize(std::max(picture.width(), kBarWidth), picture.height() + ControlBar::BarHeight));
     } else {
         setNaturalSize(QSize(kBarWidth, ControlBar::BarHeight));
     }

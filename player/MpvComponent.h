@@ -4,6 +4,7 @@
 #include "player/MediaComponent.h"
 #include "player/MpvMediaState.h"
 #include "player/PictureRehearsal.h"
+#include "player/PictureTurn.h"
 #include "player/PlaybackTracker.h"
 
 #include <QPointer>
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<MpvEngine> m_engine;
     PlaybackTracker m_tracker;
     PictureRehearsal m_rehearsal;
+    PictureTurn m_turn;
     VideoView *m_video = nullptr;  // owned by m_videoBox
     QWidget *m_videoBox = nullptr; // holds m_video's native window
     QLabel *m_message = nullptr;

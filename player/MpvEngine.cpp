@@ -63,6 +63,10 @@ constexpr std::array kOptions{
     // would otherwise close and reopen it (probing the outputs above again) and leave up to
     // 20 ms of silence at the join.
     Option{"gapless-audio", "yes"},
+    // The render output claims it can turn a picture, but the software renderer cannot: a frame
+    // still flagged as turned (every phone's clip) aborts the whole process inside it. The engine
+    // never turns by the flag here; PictureTurn gives such a file a filter of its own instead.
+    Option{"video-rotate", "no"},
     Option{"vo", "libmpv"},
 };
 
@@ -174,6 +178,19 @@ void MpvEngine::observeFlag(std::uint64_t replyId, const char *name) {
 
 void MpvEngine::observeString(std::uint64_t replyId, const char *name) {
     check(mpv_observe_property(m_handle, replyId, name, MPV_FORMAT_STRING), name);
+}
+
+void MpvEngine::setString(std::uint64_t replyId, const char *name, const char *value) {
+    check(mpv_set_property_async(m_handle, replyId, name, MPV_FORMAT_STRING, &value), name);
+}
+
+void MpvEngine::addHook(std::uint64_t replyId, const char *name) {
+    check(mpv_hook_add(m_handle, replyId, name, 0), name);
+}
+
+void MpvEngine::continueHook(std::uint64_t hookId) {
+    // Only takes the core's lock, which a core waiting at the hook gives at once.
+    check(mpv_hook_continue(m_handle, hookId), "mpv_hook_continue");
 }
 
 std::optional<double> MpvEngine::doubleNow(const char *name) const {

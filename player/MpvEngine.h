@@ -36,6 +36,11 @@ public:
     void observeDouble(std::uint64_t replyId, const char *name);
     void observeFlag(std::uint64_t replyId, const char *name);
     void observeString(std::uint64_t replyId, const char *name);
+    void setString(std::uint64_t replyId, const char *name, const char *value);
+    // The engine stops at the named point of every file and sends MPV_EVENT_HOOK with replyId;
+    // it goes on once the hook is continued, which must happen whatever the outcome.
+    void addHook(std::uint64_t replyId, const char *name);
+    void continueHook(std::uint64_t hookId);
 
     // Blocking reads, for tests only: what the engine itself holds, not what was asked of it.
     std::optional<double> doubleNow(const char *name) const;

@@ -47,6 +47,20 @@ make video-3000x2000.mp4 -f lavfi -i "color=c=gray:s=3000x2000:rate=5:duration=3
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
 make video-2000x3000.mp4 -f lavfi -i "color=c=gray:s=2000x3000:rate=5:duration=3" \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
+# A phone's clip: stored as the camera saw it (400x300), with the flag a phone writes to have it
+# shown turned by a quarter (300x400). Encoded first, then flagged with the streams copied.
+if [ ! -e "$out/video-turned-90.mp4" ]; then
+  {
+    stored="$out/.tmp-stored-turned-90.mp4"
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "testsrc=size=400x300:rate=25:duration=1" \
+      -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4 "$stored"
+    ffmpeg -nostdin -hide_banner -loglevel error -y -i "$stored" -c copy -metadata:s:v:0 rotate=90 \
+      -f mp4 "$out/.tmp-video-turned-90.mp4"
+    rm -f "$stored"
+    mv -f "$out/.tmp-video-turned-90.mp4" "$out/video-turned-90.mp4"
+  } &
+  encoders+=($!)
+fi
 make audio-44100.mp3 -f lavfi -i "$tone:sample_rate=44100" -c:a libmp3lame -f mp3
 make audio-48000.ogg -f lavfi -i "$tone:sample_rate=48000" -c:a libvorbis -f ogg
 

@@ -27,6 +27,9 @@ using testsupport::kWidePixels;
 using testsupport::media;
 using testsupport::Rig;
 
+// A phone's clip of 400x300, flagged to be shown turned by a quarter.
+const QSize kTurned(300, 400 + 28);
+
 } // namespace
 
 class TestMpvComponent : public QObject {
@@ -62,6 +65,8 @@ void TestMpvComponent::playsToTheEnd_data() {
         << QStringLiteral("video-silent.mp4") << QString() << kVideo << true;
     QTest::newRow("video, 3:2 pixels")
         << QStringLiteral("video-pixels-3x2.mp4") << QString() << kWidePixels << true;
+    QTest::newRow("video turned by its flag")
+        << QStringLiteral("video-turned-90.mp4") << QString() << kTurned << true;
     QTest::newRow("audio 44.1 kHz")
         << QStringLiteral("audio-44100.mp3") << QString() << kBarOnly << true;
     QTest::newRow("audio 48 kHz") << QStringLiteral("audio-48000.ogg") << QString() << kBarOnly
@@ -185,29 +190,25 @@ void TestMpvComponent::advanceFromTheEndReport() {
 
 void TestMpvComponent::runWithUpcomingFiles() {
     // A run as the player window drives it: at each start the next file is named, at each end it
-    // is put. Sound and video mixed, a file the engine refuses and one deleted once it was
-    // named; what starts is what was put, each once, in order.
+    // is put. Sound and video mixed, a phone's clip turned by its flag (the files after it are
+    // not), a file the engine refuses and one deleted once it was named; what starts is what was
+    // put, each once, in order.
     QVERIFY(m_temp.isValid());
     const QString doomed = m_temp.filePath(QStringLiteral("deleted-once-named.mp4"));
     QFile::remove(doomed);
     QVERIFY(QFile::copy(media(QStringLiteral("video-silent.mp4")), doomed));
-    const QStringList files{media(QStringLiteral("video-sound.mp4")),
-                            media(QStringLiteral("audio-48000.ogg")),
-                            media(QStringLiteral("text.txt")),
-                            media(QStringLiteral("video-pixels-3x2.mp4")),
-                            doomed,
-                            media(QStringLiteral("audio-44100.mp3")),
-                            media(QStringLiteral("video-silent.mp4"))};
+    const QStringList files{
+        media(QStringLiteral("video-sound.mp4")),      media(QStringLiteral("video-turned-90.mp4")),
+        media(QStringLiteral("audio-48000.ogg")),      media(QStringLiteral("text.txt")),
+        media(QStringLiteral("video-pixels-3x2.mp4")), doomed,
+        media(QStringLiteral("audio-44100.mp3")),      media(QStringLiteral("video-silent.mp4"))};
     const auto size = [](QSize s) {
         return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
     };
-    const QStringList expected{size(kVideo),
-                               size(kBarOnly),
-                               QStringLiteral("形式を認識できません"),
-                               size(kWidePixels),
-                               QStringLiteral("ファイルが見つかりません"),
-                               size(kBarOnly),
-                               size(kVideo)};
+    const QStringList expected{size(kVideo),      size(kTurned),
+                               size(kBarOnly),    QStringLiteral("形式を認識できません"),
+                               size(kWidePixels), QStringLiteral("ファイルが見つかりません"),
+                               size(kBarOnly),    size(kVideo)};
 
     Rig rig;
     qsizetype current = 0;
