@@ -32,8 +32,11 @@ namespace {
 // 3990 twips at 15 twips per pixel: the bar alone, as for a sound file.
 constexpr int kBarWidth = 266;
 
-// The read of the tracks a loaded file has (the other replies are numbered from 1 upwards).
-constexpr std::uint64_t kTrackListReply = PictureRehearsal::ReplyId - 1;
+// The read of the tracks a loaded file has. The other replies are numbered from 1 upwards, and
+// those of the picture played ahead and of the picture's turn from the top down: each reply
+// goes to whoever asked, so no two may share a number.
+constexpr std::uint64_t kTrackListReply = PictureTurn::ReplyId - 1;
+static_assert(PictureTurn::ReplyId != PictureRehearsal::ReplyId);
 
 } // namespace
 

@@ -60,7 +60,7 @@ struct Playing {
     explicit Playing(const QString &path) {
         QSignalSpy frames(&component, &MpvComponent::frameDrawn);
         QSignalSpy reports(&component, &MediaComponent::StateChange);
-        form1.List1_OLEDragDrop({path});
+        form1.List1_OLEDragDrop(QStringList{path});
         form1.List1->setCurrentRow(0);
         form1.List1_DblClick();
         QVERIFY(QTest::qWaitForWindowExposed(&player));
