@@ -32,6 +32,9 @@ namespace {
 // 3990 twips at 15 twips per pixel: the bar alone, as for a sound file.
 constexpr int kBarWidth = 266;
 
+// The reply id of the position read after a seek; size reads use entry ids, which stay far below.
+constexpr std::uint64_t kSeekReached = std::numeric_limits<std::uint64_t>::max();
+
 } // namespace
 
 MpvComponent::MpvComponent(QWidget *parent)
@@ -66,6 +69,7 @@ MpvComponent::MpvComponent(QWidget *parent)
                                      Q_EMIT mediaChanged();
                                  },
                              .title = [this] { Q_EMIT mediaChanged(); },
+                             .seekable = [this] { Q_EMIT mediaChanged(); },
                              .volume =
                                  [this](int percent, bool muted) {
                                      m_bar->volume().setLevel(percent, muted);
@@ -92,13 +96,7 @@ MpvComponent::MpvComponent(QWidget *parent)
     m_engine->setEventHandler([this](const mpv_event &event) { onEngineEvent(event); });
 
     connect(m_video, &VideoView::frameDrawn, this, &MpvComponent::frameDrawn);
-    connect(m_bar, &ControlBar::playPauseClicked, this, [this] {
-        if (m_tracker.reportedState() == Running) {
-            pause();
-        } else {
-            run();
-        }
-    });
+    connect(m_bar, &ControlBar::playPauseClicked, this, &MpvComponent::togglePlayback);
     connect(m_bar, &ControlBar::stopClicked, this, &MpvComponent::stop);
     connect(m_bar, &ControlBar::seekRequested, this, &MpvComponent::seek);
     connect(&m_bar->volume(), &VolumeControl::levelRequested, this, &MpvComponent::setVolume);
@@ -122,6 +120,10 @@ void MpvComponent::setFileName(const QString &path) {
     }
     m_lastFile = path;
     m_sizeRead.reset();
+    m_seekPending = false;
+    ++m_filesPut;
+    // From the event loop, as every event: the desktop reads the new track after this call.
+    QMetaObject::invokeMethod(this, &MpvComponent::mediaChanged, Qt::QueuedConnection);
 
     if (const QString problem = mediaFileProblem(path); !problem.isEmpty()) {
         qCWarning(lcPlayback).noquote() << "cannot play" << path << "-" << problem;
@@ -165,17 +167,22 @@ void MpvComponent::pause() {
 }
 
 void MpvComponent::run() {
+    // Only a resume: a file played again after a stop or its end would play outside the
+    // program's sequence, unannounced, perhaps behind a hidden window.
     if (m_tracker.resume()) {
         m_engine->setFlag("pause", false);
-    } else if (!m_tracker.isActive() && !m_lastFile.isEmpty()) {
-        setFileName(m_lastFile); // after a stop or the end: from the start
     }
     enterFullScreenIfWanted();
+}
+
+bool MpvComponent::isLoading() const {
+    return m_tracker.isActive() && m_tracker.reportedState() == Stopped;
 }
 
 void MpvComponent::stop() {
     qCDebug(lcPlayback) << "stop";
     m_sizeRead.reset();
+    m_seekPending = false;
     if (m_tracker.stop()) {
         m_engine->command(0, {"stop"});
     }
@@ -211,11 +218,25 @@ void MpvComponent::queueFile(PlaybackTracker::Token token, const QString &path) 
     m_engine->command(token, {"loadfile", native.constData(), "append"});
 }
 
+bool MpvComponent::canSeek() const {
+    return m_tracker.isActive() && m_tracker.reportedState() != Stopped && m_media.isSeekable() &&
+           m_media.duration() > 0.0;
+}
+
 void MpvComponent::seek(double seconds) {
-    if (m_tracker.isActive()) {
-        const QByteArray target = QByteArray::number(seconds, 'f', 3);
-        m_engine->command(0, {"seek", target.constData(), "absolute"});
-        Q_EMIT seeked(seconds);
+    if (!canSeek()) {
+        return;
+    }
+    const QByteArray target = QByteArray::number(seconds, 'f', 3);
+    m_engine->command(0, {"seek", target.constData(), "absolute"});
+    // Told once the engine has got there: where it lands is not always where it was asked to.
+    m_seekPending = true;
+}
+
+void MpvComponent::onSeekReached(const mpv_event &event) {
+    const auto *property = static_cast<const mpv_event_property *>(event.data);
+    if (event.error >= 0 && property->format == MPV_FORMAT_DOUBLE && m_tracker.isActive()) {
+        Q_EMIT seeked(*static_cast<const double *>(property->data));
     }
 }
 
@@ -246,9 +267,16 @@ void MpvComponent::onEngineEvent(const mpv_event &event) {
     }
     case MPV_EVENT_PLAYBACK_RESTART:
         m_tracker.playbackRestarted();
+        if (std::exchange(m_seekPending, false)) {
+            m_engine->getDouble(kSeekReached, "time-pos");
+        }
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
-        onSizeReply(event);
+        if (event.reply_userdata == kSeekReached) {
+            onSeekReached(event);
+        } else {
+            onSizeReply(event);
+        }
         break;
     case MPV_EVENT_PROPERTY_CHANGE:
         m_media.take(event);
@@ -280,8 +308,9 @@ void MpvComponent::readDisplaySize(PlaybackTracker::EntryId entry) {
     // Read once, when playback starts: the video parameters come and go piecemeal around
     // each end of file, and following them makes the window flicker.
     m_sizeRead.emplace(entry);
-    m_engine->getInt64(m_sizeRead->replyId(), "dwidth");
-    m_engine->getInt64(m_sizeRead->replyId(), "dheight");
+    m_engine->getInt64(m_sizeRead->replyId(), DisplaySizeRead::properties[0]);
+    m_engine->getInt64(m_sizeRead->replyId(), DisplaySizeRead::properties[1]);
+    m_engine->getFlag(m_sizeRead->replyId(), DisplaySizeRead::properties[2]);
 }
 
 void MpvComponent::onSizeReply(const mpv_event &event) {
@@ -289,8 +318,8 @@ void MpvComponent::onSizeReply(const mpv_event &event) {
         return;
     }
     const DisplaySizeRead read = *std::exchange(m_sizeRead, std::nullopt);
-    applyDisplaySize(read.size());     // before the report of 2: the window fits to it
-    m_tracker.sizeKnown(read.entry()); // which also queues the next file behind it
+    applyDisplaySize(read.size(), read.still()); // before the report of 2: the window fits
+    m_tracker.sizeKnown(read.entry());           // which also queues the next file behind it
     enterFullScreenIfWanted();
 }
 
@@ -336,11 +365,13 @@ void MpvComponent::showUnplayable(const QString &path, const QString &reason) {
     setNaturalSize(QSize(kBarWidth, m_message->sizeHint().height() + ControlBar::BarHeight));
 }
 
-void MpvComponent::applyDisplaySize(std::optional<QSize> display) {
+void MpvComponent::applyDisplaySize(std::optional<QSize> display, bool still) {
     m_message->hide();
     m_overlay->setSoundOnlyName(display ? QString() : QFileInfo(m_loadingFile).fileName());
-    if (m_hasVideo != display.has_value()) {
+    qCDebug(lcPlayback) << "picture" << display.value_or(QSize()) << "still" << still;
+    if (m_hasVideo != display.has_value() || m_stillPicture != still) {
         m_hasVideo = display.has_value();
+        m_stillPicture = still;
         Q_EMIT mediaChanged();
     }
     if (display) {

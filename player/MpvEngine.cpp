@@ -155,6 +155,14 @@ void MpvEngine::getInt64(std::uint64_t replyId, const char *name) {
     check(mpv_get_property_async(m_handle, replyId, name, MPV_FORMAT_INT64), name);
 }
 
+void MpvEngine::getFlag(std::uint64_t replyId, const char *name) {
+    check(mpv_get_property_async(m_handle, replyId, name, MPV_FORMAT_FLAG), name);
+}
+
+void MpvEngine::getDouble(std::uint64_t replyId, const char *name) {
+    check(mpv_get_property_async(m_handle, replyId, name, MPV_FORMAT_DOUBLE), name);
+}
+
 void MpvEngine::setDouble(const char *name, double value) {
     check(mpv_set_property_async(m_handle, 0, name, MPV_FORMAT_DOUBLE, &value), name);
 }

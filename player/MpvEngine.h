@@ -31,6 +31,8 @@ public:
     void command(std::uint64_t replyId, std::initializer_list<const char *> args);
     void setFlag(const char *name, bool value);
     void getInt64(std::uint64_t replyId, const char *name);
+    void getFlag(std::uint64_t replyId, const char *name);
+    void getDouble(std::uint64_t replyId, const char *name);
     void setDouble(const char *name, double value);
     void observeDouble(std::uint64_t replyId, const char *name);
     void observeFlag(std::uint64_t replyId, const char *name);
