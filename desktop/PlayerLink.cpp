@@ -5,6 +5,7 @@
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QPushButton>
 
@@ -37,22 +38,35 @@ void PlayerLink::follow(MediaComponent &component) {
     if (const std::optional<int> level = std::exchange(m_pendingVolume, std::nullopt)) {
         component.setVolume(*level);
     }
-    // Connected after the player window: its handlers have run (and armed or disarmed the keys)
-    // when these do.
+    m_delivered = component.reportedState();
+    // Connected after the player window: its handlers have run (and armed or disarmed the keys,
+    // and put the next entry of a run) when these do.
     connect(&component, &MediaComponent::StateChange, this, &PlayerLink::stateChanged);
     connect(&component, &MediaComponent::KeyPress, this, &PlayerLink::changed);
     connect(&component, &MediaComponent::volumeChanged, this, &PlayerLink::changed);
     connect(&component, &MediaComponent::mediaChanged, this, &PlayerLink::changed);
     connect(&component, &MediaComponent::seeked, this, &PlayerLink::seeked);
+    // Whether the picture can be seen at all.
+    component.window()->installEventFilter(this);
     Q_EMIT changed();
 }
 
-void PlayerLink::stateChanged(std::int32_t oldState, std::int32_t newState) {
-    // A start or a file replacing the one that ran, not a resume.
-    if (newState == MediaComponent::Running && oldState != MediaComponent::Paused) {
-        ++m_trackNumber;
-    }
+void PlayerLink::stateChanged(std::int32_t /*oldState*/, std::int32_t newState) {
+    m_delivered = newState;
     Q_EMIT changed();
+}
+
+bool PlayerLink::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        Q_EMIT changed();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 MediaComponent *PlayerLink::component() const {
@@ -61,18 +75,31 @@ MediaComponent *PlayerLink::component() const {
 
 PlayerLink::Status PlayerLink::status() const {
     const MediaComponent *media = component();
-    switch (media != nullptr ? media->reportedState() : MediaComponent::Stopped) {
+    if (media == nullptr) {
+        return Status::Stopped;
+    }
+    switch (m_delivered) {
     case MediaComponent::Running:
         return Status::Playing;
     case MediaComponent::Paused:
         return Status::Paused;
     default:
-        return Status::Stopped;
+        // A file put and starting: the next entry of a run, or a play just asked for.
+        return media->isLoading() ? Status::Playing : Status::Stopped;
     }
 }
 
 bool PlayerLink::showsPicture() const {
-    return status() == Status::Playing && component()->hasVideo();
+    if (status() != Status::Playing || !component()->hasMovingPicture()) {
+        return false;
+    }
+    const QWidget *window = component()->window();
+    return window->isVisible() && !window->isMinimized();
+}
+
+int PlayerLink::trackNumber() const {
+    const MediaComponent *media = component();
+    return media != nullptr ? media->filesPut() : 0;
 }
 
 QString PlayerLink::filePath() const {
@@ -87,7 +114,9 @@ QString PlayerLink::title() const {
 
 double PlayerLink::position() const {
     const MediaComponent *media = component();
-    return media != nullptr && status() != Status::Stopped ? media->position() : 0.0;
+    return media != nullptr && status() != Status::Stopped && !media->isLoading()
+               ? media->position()
+               : 0.0;
 }
 
 double PlayerLink::duration() const {
@@ -101,17 +130,28 @@ int PlayerLink::volume() const {
 }
 
 bool PlayerLink::canGoNext() const {
-    if (!m_form1.hasPlayer() || m_form1.player().sequencer().keyArmed() != 1) {
+    // Stopped stays stopped: the keys stay armed after an end, but the desktop's Next must not
+    // start a playback.
+    if (status() == Status::Stopped || m_form1.player().sequencer().keyArmed() != 1) {
         return false;
     }
     return m_form1.entryCount() - 1 > m_form1.selectedPosition();
 }
 
 bool PlayerLink::canGoPrevious() const {
-    if (!m_form1.hasPlayer() || m_form1.player().sequencer().keyArmed() != 1) {
+    if (status() == Status::Stopped || m_form1.player().sequencer().keyArmed() != 1) {
         return false;
     }
     return m_form1.selectedPosition() > 0;
+}
+
+bool PlayerLink::canPlay() const {
+    return status() != Status::Stopped || m_form1.selectedPosition() >= 0;
+}
+
+bool PlayerLink::canSeek() const {
+    const MediaComponent *media = component();
+    return media != nullptr && status() != Status::Stopped && media->canSeek();
 }
 
 void PlayerLink::raise() {
@@ -141,9 +181,9 @@ void PlayerLink::typeKey(std::int16_t KeyAscii) {
 }
 
 void PlayerLink::play() {
-    if (MediaComponent *media = component()) {
-        media->run();
-    }
+    // The player's own play control: a start goes to the playlist window, which makes the
+    // player window if there is none yet.
+    m_form1.player().ActiveMovie1().requestPlay();
 }
 
 void PlayerLink::pause() {
@@ -153,11 +193,7 @@ void PlayerLink::pause() {
 }
 
 void PlayerLink::playPause() {
-    if (status() == Status::Playing) {
-        pause();
-    } else {
-        play();
-    }
+    m_form1.player().ActiveMovie1().togglePlayback();
 }
 
 void PlayerLink::stop() {
@@ -171,8 +207,16 @@ void PlayerLink::stop() {
 }
 
 void PlayerLink::seek(double seconds) {
-    if (MediaComponent *media = component(); media != nullptr && status() != Status::Stopped) {
-        media->seek(std::clamp(seconds, 0.0, std::max(media->duration(), 0.0)));
+    if (canSeek()) {
+        component()->seek(std::clamp(seconds, 0.0, component()->duration()));
+    }
+}
+
+void PlayerLink::endFile() {
+    // A stop of the component itself, not "停止": reported as the end of the file, which the
+    // player window sequences like any other end.
+    if (canSeek()) {
+        component()->stop();
     }
 }
 

@@ -5,17 +5,20 @@
 
 #include "app/Varnopi.h"
 #include "desktop/DesktopIntegration.h"
+#include "player/Form2.h"
 #include "player/MediaComponent.h"
 #include "player/MpvComponent.h"
 #include "player/VolumeControl.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
+#include "support/MakeClip.h"
 #include "support/RunState.h"
 #include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
@@ -24,7 +27,9 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <X11/Xlib.h>
@@ -39,6 +44,10 @@ namespace {
 using testsupport::media;
 
 const QString playing = QStringLiteral("を再生中");
+const QString ended = QStringLiteral("再生終了");
+// Ten seconds: time enough to pause, seek and stop in it.
+const char *const longClip = "video-quarters.mp4";
+const char *const longClip2 = "video-quarters-5x4.mp4";
 const QString service = QStringLiteral("org.mpris.MediaPlayer2.varnopi");
 const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 
@@ -75,7 +84,8 @@ ToolResult gdbusCall(const QString &method, const QStringList &args = {}) {
     return runTool(QStringLiteral("gdbus"),
                    QStringList{QStringLiteral("call"), QStringLiteral("--session"),
                                QStringLiteral("--dest"), service, QStringLiteral("--object-path"),
-                               objectPath, QStringLiteral("--method"), method} +
+                               objectPath, QStringLiteral("--method"), method,
+                               QStringLiteral("--")} +
                        args);
 }
 
@@ -83,14 +93,24 @@ ToolResult getAll(const QString &interface) {
     return gdbusCall(QStringLiteral("org.freedesktop.DBus.Properties.GetAll"), {interface});
 }
 
-// Stands in for the desktop's screen saver service: records what it was asked.
-class FakeScreenSaver : public QObject {
+const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+QString playerProperty(const QString &name) {
+    return gdbusCall(QStringLiteral("org.freedesktop.DBus.Properties.Get"), {playerInterface, name})
+        .out;
+}
+
+// Stands in for the desktop's screen saver service: records what it was asked, and answers an
+// Inhibit as late as the test says.
+class FakeScreenSaver : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
 public:
     QStringList calls;
     QSet<uint> held;
     int mostHeld = 0;
+    int answerDelayMs = 0;
+    int answered = 0;
 
 public Q_SLOTS:
     uint Inhibit(const QString &application, const QString &reason) {
@@ -99,8 +119,20 @@ public Q_SLOTS:
         calls.append(QStringLiteral("Inhibit:") + application);
         held.insert(cookie);
         mostHeld = std::max(mostHeld, static_cast<int>(held.size()));
+        if (answerDelayMs > 0) {
+            setDelayedReply(true);
+            QTimer::singleShot(answerDelayMs, this,
+                               [this, bus = connection(), reply = message().createReply(cookie)] {
+                                   bus.send(reply);
+                                   ++answered;
+                               });
+        } else {
+            ++answered;
+        }
         return cookie;
     }
+    // For the test: answered once everything sent before it was.
+    void Flush() {}
     void UnInhibit(uint cookie) {
         calls.append(held.remove(cookie) ? QStringLiteral("UnInhibit")
                                          : QStringLiteral("UnInhibit:unknown"));
@@ -159,6 +191,61 @@ struct Program {
         form1.List1->setCurrentRow(row);
         form1.List1_DblClick();
     }
+    bool waitForStatus(const QString &status) {
+        QElapsedTimer clock;
+        clock.start();
+        while (playerctl({QStringLiteral("status")}).out != status) {
+            if (clock.elapsed() > 10000) {
+                return false;
+            }
+            QTest::qWait(20);
+        }
+        return true;
+    }
+    // What a user and a desktop would see: the status on the bus, the entry selected, what the
+    // status line tells and whether the player window is up.
+    QString outcome() {
+        QString seen = playerctl({QStringLiteral("status")}).out;
+        seen += QStringLiteral(", entry %1").arg(form1.selectedPosition());
+        if (label().endsWith(playing)) {
+            seen += QStringLiteral(", ") + playing;
+        } else if (label() == ended) {
+            seen += QStringLiteral(", ") + ended;
+        }
+        if (form1.player().isVisible()) {
+            seen += QStringLiteral(", shown");
+        }
+        return seen;
+    }
+    double busPosition() { return playerctl({QStringLiteral("position")}).out.toDouble(); }
+};
+
+// Notes the PlaybackStatus and Metadata announced, and every Seeked, from a connection of its own.
+struct Watch {
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("watcher"));
+    BusWatcher watcher;
+
+    Watch() {
+        bus.connect(service, objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                    QStringLiteral("PropertiesChanged"), &watcher,
+                    SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+        bus.connect(service, objectPath, playerInterface, QStringLiteral("Seeked"), &watcher,
+                    SLOT(seeked(qlonglong)));
+    }
+    ~Watch() { QDBusConnection::disconnectFromBus(QStringLiteral("watcher")); }
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+
+    QList<QVariant> announced(const QString &property) const {
+        QList<QVariant> values;
+        for (const QVariantMap &change : std::as_const(watcher.changes)) {
+            if (change.contains(property)) {
+                values.append(change.value(property));
+            }
+        }
+        return values;
+    }
 };
 
 // How long the X server has seen no input, in ms.
@@ -186,9 +273,23 @@ private Q_SLOTS:
     void stopDoesWhatStopDoes_data();
     void stopDoesWhatStopDoes();
     void changesAreAnnounced();
+    void playerProperties_data();
+    void playerProperties();
+    void playerMethods_data();
+    void playerMethods();
+    void fileOfUnknownLength();
+    void runStaysPlayingBetweenEntries();
     void screenSaverFollowsThePicture();
+    void screenSaverNotForStills_data();
+    void screenSaverNotForStills();
+    void screenSaverNotForAnUnseenPlayer();
+    void screenSaverAnswersLate_data();
+    void screenSaverAnswersLate();
+    void screenSaverRestarted();
 
 private:
+    void enter(Program &program, const QString &situation);
+
     QDBusConnection m_fakeBus{QString()};
     FakeScreenSaver m_screenSaver;
 };
@@ -202,8 +303,62 @@ void DesktopTest::initTestCase() {
 }
 
 void DesktopTest::init() {
+    // What the previous test's program still had on its way reaches the fake (and the bus routes
+    // its last announcements) before this test looks.
+    const QDBusPendingCall flushed =
+        QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+            m_fakeBus.baseService(), QStringLiteral("/org/freedesktop/ScreenSaver"),
+            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Flush")));
+    QTRY_VERIFY(flushed.isFinished());
     m_screenSaver.calls.clear();
     m_screenSaver.mostHeld = 0;
+    m_screenSaver.answerDelayMs = 0;
+    m_screenSaver.answered = 0;
+    m_screenSaver.held.clear();
+}
+
+// Puts the program in one of the situations the tables below start from.
+void DesktopTest::enter(Program &program, const QString &situation) {
+    const auto waitRunning = [&program] {
+        QTRY_COMPARE_WITH_TIMEOUT(program.state(), MediaComponent::Running, 10000);
+        QVERIFY(program.waitForStatus(QStringLiteral("Playing")));
+    };
+    const auto pause = [&program] {
+        program.component().pause();
+        QVERIFY(program.waitForStatus(QStringLiteral("Paused")));
+    };
+    if (situation == QLatin1String("nothing selected")) {
+        return;
+    }
+    if (situation == QLatin1String("stopped")) {
+        program.form1.List1->setCurrentRow(0);
+    } else if (situation == QLatin1String("closed")) {
+        program.play(0);
+        waitRunning();
+        program.form1.player().close();
+        QVERIFY(program.waitForStatus(QStringLiteral("Stopped")));
+    } else if (situation == QLatin1String("ended")) {
+        program.play(0);
+        QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 10000);
+        QVERIFY(program.waitForStatus(QStringLiteral("Stopped")));
+    } else if (situation == QLatin1String("playing")) {
+        program.play(0);
+        waitRunning();
+    } else if (situation == QLatin1String("playing the second")) {
+        program.play(1);
+        waitRunning();
+    } else if (situation == QLatin1String("paused")) {
+        program.play(0);
+        waitRunning();
+        pause();
+    } else if (situation == QLatin1String("paused in a run")) {
+        program.form1.List1->setCurrentRow(0);
+        QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
+        waitRunning();
+        pause();
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no such situation: ") + situation));
+    }
 }
 
 void DesktopTest::rootInterface() {
@@ -378,6 +533,256 @@ void DesktopTest::changesAreAnnounced() {
     QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
 }
 
+void DesktopTest::playerProperties_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QStringList>("expected"); // parts of GetAll, as gdbus prints it
+
+    const QStringList always{"'Rate': <1.0>", "'MinimumRate': <1.0>", "'MaximumRate': <1.0>",
+                             "'CanControl': <true>", "'Volume': <1.0>"};
+    QTest::newRow("nothing selected")
+        << "nothing selected"
+        << always + QStringList{"'PlaybackStatus': <'Stopped'>",
+                                "'CanPlay': <false>",
+                                "'CanPause': <false>",
+                                "'CanSeek': <false>",
+                                "'CanGoNext': <false>",
+                                "'CanGoPrevious': <false>",
+                                "'Position': <int64 0>",
+                                "'Metadata': <{'mpris:trackid': <objectpath "
+                                "'/org/mpris/MediaPlayer2/TrackList/NoTrack'>}>"};
+    // Play would start the selected entry, so it can be paused too.
+    QTest::newRow("stopped") << "stopped"
+                             << QStringList{"'PlaybackStatus': <'Stopped'>", "'CanPlay': <true>",
+                                            "'CanPause': <true>", "'CanSeek': <false>",
+                                            "'CanGoNext': <false>"};
+    QTest::newRow("paused") << "paused"
+                            << always + QStringList{"'PlaybackStatus': <'Paused'>",
+                                                    "'CanPlay': <true>",
+                                                    "'CanPause': <true>",
+                                                    "'CanSeek': <true>",
+                                                    "'CanGoNext': <true>",
+                                                    "'CanGoPrevious': <false>",
+                                                    "'mpris:trackid': <objectpath "
+                                                    "'/io/github/varnopi/Varnopi/Track/1'>",
+                                                    "'mpris:length': <int64 10000000>",
+                                                    "'xesam:title': <'video-quarters.mp4'>"};
+    QTest::newRow("playing the second")
+        << "playing the second"
+        << QStringList{"'PlaybackStatus': <'Playing'>", "'CanGoNext': <false>",
+                       "'CanGoPrevious': <true>", "'xesam:title': <'video-quarters-5x4.mp4'>"};
+    // The keys stay armed after an end, but Next from the desktop would start a playback.
+    QTest::newRow("ended") << "ended"
+                           << QStringList{"'PlaybackStatus': <'Stopped'>", "'CanGoNext': <false>",
+                                          "'CanPlay': <true>", "'CanSeek': <false>",
+                                          "'Position': <int64 0>"};
+}
+
+void DesktopTest::playerProperties() {
+    QFETCH(QString, situation);
+    QFETCH(QStringList, expected);
+    Program program(situation == QLatin1String("ended")
+                        ? QStringList{media("video-sound.mp4"), media(longClip)}
+                        : QStringList{media(longClip), media(longClip2)});
+    enter(program, situation);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const ToolResult all = getAll(playerInterface);
+    QCOMPARE(all.code, 0);
+    for (const QString &part : std::as_const(expected)) {
+        QVERIFY2(all.out.contains(part), qPrintable(part + QStringLiteral(" in ") + all.out));
+    }
+}
+
+void DesktopTest::playerMethods_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("call");     // method and arguments, or "Set" property value
+    QTest::addColumn<bool>("fails");       // the call answers with an error
+    QTest::addColumn<QString>("expected"); // Program::outcome() after it
+    QTest::addColumn<double>("position");  // where the file then stands, s; -1: not checked
+    QTest::addColumn<double>("seeked");    // what the last Seeked told, s; -1: none sent
+
+    const QString stoppedAt0 = QStringLiteral("Stopped, entry 0");
+    const QString playing0 = QStringLiteral("Playing, entry 0, を再生中, shown");
+    const QString paused0 = QStringLiteral("Paused, entry 0, を再生中, shown");
+    const QString ended0 = QStringLiteral("Stopped, entry 0, 再生終了, shown");
+    const auto row = [](const char *name, const char *situation, const char *call,
+                        const QString &expected, double position = -1, double seeked = -1,
+                        bool fails = false) {
+        QTest::newRow(name) << situation << call << fails << expected << position << seeked;
+    };
+
+    // Play with nothing playing is a double-click on the selected entry: seen and named.
+    row("Play, nothing selected", "nothing selected", "Play", "Stopped, entry -1");
+    row("PlayPause, nothing selected", "nothing selected", "PlayPause", "Stopped, entry -1", -1, -1,
+        true);
+    row("Play, stopped", "stopped", "Play", playing0);
+    row("PlayPause, stopped", "stopped", "PlayPause", playing0);
+    row("Play after the close box", "closed", "Play", playing0);
+    row("Play after the end", "ended", "Play", playing0);
+    row("Play, playing", "playing", "Play", playing0);
+    row("Play, paused", "paused", "Play", playing0);
+    row("PlayPause, playing", "playing", "PlayPause", paused0);
+    row("PlayPause, paused", "paused", "PlayPause", playing0);
+    row("Pause, playing", "playing", "Pause", paused0);
+    row("Pause, stopped", "stopped", "Pause", stoppedAt0);
+    row("Stop, playing", "playing", "Stop", ended0);
+    row("Stop, stopped", "stopped", "Stop", stoppedAt0);
+    // Next and Previous are the keys "3" and "1"; stopped stays stopped.
+    row("Next, playing", "playing", "Next", "Playing, entry 1, を再生中, shown");
+    row("Previous, playing the second", "playing the second", "Previous", playing0);
+    row("Next, stopped", "stopped", "Next", stoppedAt0);
+    row("Next after the end", "ended", "Next", "Stopped, entry 0, 再生終了, shown");
+    row("OpenUri", "stopped", "OpenUri", stoppedAt0);
+    // Seeked tells the position reached.
+    row("Seek forward", "paused", "Seek 6000000", paused0, 6, 6);
+    row("Seek back before the start", "paused", "Seek -20000000", paused0, 0, 0);
+    row("Seek, stopped", "stopped", "Seek 1000000", stoppedAt0);
+    // Past the end: the end of the file, which ends a single playback and moves a run on.
+    row("Seek past the end", "paused", "Seek 20000000", ended0);
+    row("Seek past the end in a run", "paused in a run", "Seek 20000000",
+        "Playing, entry 1, を再生中, shown");
+    row("SetPosition", "paused", "SetPosition current 3000000", paused0, 3, 3);
+    row("SetPosition past the end", "paused", "SetPosition current 20000000", paused0, 0);
+    row("SetPosition before the start", "paused", "SetPosition current -1000000", paused0, 0);
+    row("SetPosition, stale track", "paused", "SetPosition stale 3000000", paused0, 0);
+    row("SetPosition, stopped", "stopped", "SetPosition current 3000000", stoppedAt0);
+    // Writable properties: a rate of 0 pauses, others are ignored; the volume is kept in 0..1.
+    row("Rate 0", "playing", "Set Rate 0.0", paused0);
+    row("Rate 2", "playing", "Set Rate 2.0", playing0);
+    row("Volume below 0", "playing", "Set Volume -0.5", playing0);
+}
+
+void DesktopTest::playerMethods() {
+    QFETCH(QString, situation);
+    QFETCH(QString, call);
+    QFETCH(bool, fails);
+    QFETCH(QString, expected);
+    QFETCH(double, position);
+    QFETCH(double, seeked);
+
+    Program program(situation == QLatin1String("ended")
+                        ? QStringList{media("video-sound.mp4"), media(longClip)}
+                        : QStringList{media(longClip), media(longClip2)});
+    const Watch watch;
+    enter(program, situation);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    const QStringList words = call.split(QLatin1Char(' '));
+    const QString method = words.first();
+    QStringList args = words.mid(1);
+    ToolResult result;
+    if (method == QLatin1String("Set")) {
+        result = gdbusCall(QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                           {playerInterface, args[0], QStringLiteral("<%1>").arg(args[1])});
+    } else {
+        if (method == QLatin1String("SetPosition")) {
+            const int track =
+                args[0] == QLatin1String("current") ? program.desktop->link().trackNumber() : 999;
+            args[0] = QStringLiteral("'/io/github/varnopi/Varnopi/Track/%1'").arg(track);
+        } else if (method == QLatin1String("OpenUri")) {
+            args = QStringList{QStringLiteral("'%1'").arg(
+                QString::fromUtf8(QUrl::fromLocalFile(media("video-sound.mp4")).toEncoded()))};
+        }
+        result = gdbusCall(playerInterface + QLatin1Char('.') + method, args);
+    }
+    QCOMPARE(result.code != 0, fails);
+
+    // What does nothing must go on doing nothing a while.
+    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(program.outcome(), expected, 10000);
+    QTest::qWait(300);
+    QCOMPARE(program.outcome(), expected);
+    if (position >= 0) {
+        QTRY_VERIFY2(std::abs(program.busPosition() - position) < 0.3,
+                     qPrintable(QString::number(program.busPosition())));
+    }
+    if (seeked >= 0) {
+        QTRY_VERIFY(!watch.watcher.seeks.isEmpty());
+        const double told = static_cast<double>(watch.watcher.seeks.last()) / 1e6;
+        QVERIFY2(std::abs(told - seeked) < 0.3, qPrintable(QString::number(told)));
+        QVERIFY(std::abs(told - program.component().position()) < 0.05);
+    } else {
+        QCOMPARE(watch.watcher.seeks.size(), 0);
+    }
+    if (method == QLatin1String("Set")) {
+        QCOMPARE(playerProperty(QStringLiteral("Rate")), QStringLiteral("(<1.0>,)"));
+        if (args[0] == QLatin1String("Volume")) {
+            QTRY_COMPARE(playerProperty(QStringLiteral("Volume")), QStringLiteral("(<0.0>,)"));
+        }
+    }
+}
+
+void DesktopTest::fileOfUnknownLength() {
+    // A raw stream has no known length: nothing seeks in it, neither the desktop nor the keys,
+    // rather than jump to its start.
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("raw.h264"));
+    QVERIFY(
+        testsupport::makeClip(raw, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=8",
+                                    "-c:v", "libx264", "-preset", "ultrafast", "-f", "h264"}));
+    Program program({raw});
+    const Watch watch;
+    program.play(0);
+    QTRY_COMPARE_WITH_TIMEOUT(program.state(), MediaComponent::Running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.component().position() > 1.0, 5000);
+    QVERIFY(getAll(playerInterface).out.contains(QLatin1String("'CanSeek': <false>")));
+
+    QCOMPARE(gdbusCall(playerInterface + QStringLiteral(".Seek"), {QStringLiteral("2000000")}).code,
+             0);
+    const int track = program.desktop->link().trackNumber();
+    QCOMPARE(gdbusCall(playerInterface + QStringLiteral(".SetPosition"),
+                       {QStringLiteral("'/io/github/varnopi/Varnopi/Track/%1'").arg(track),
+                        QStringLiteral("0")})
+                 .code,
+             0);
+    QTest::keyClick(&program.component(), Qt::Key_Left);
+    const double before = program.component().position();
+    QTest::keyClick(&program.component(), Qt::Key_Right);
+    QTest::qWait(500);
+    QVERIFY2(
+        program.component().position() >= before,
+        qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(program.component().position())));
+    QCOMPARE(watch.watcher.seeks.size(), 0);
+    QCOMPARE(program.state(), MediaComponent::Running);
+}
+
+void DesktopTest::runStaysPlayingBetweenEntries() {
+    // Two films and a song in a run: one Playing until the run ends, a new track at each entry,
+    // and the screen held once for both films.
+    Program program(
+        {media("video-sound.mp4"), media("video-silent.mp4"), media("audio-48000.ogg")});
+    const Watch watch;
+    program.form1.List1->setCurrentRow(0);
+    QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 20000);
+    const auto statuses = [&watch] {
+        QStringList told;
+        for (const QVariant &status : watch.announced(QStringLiteral("PlaybackStatus"))) {
+            told.append(status.toString());
+        }
+        return told.join(u' ');
+    };
+    QTRY_COMPARE(statuses(), QStringLiteral("Playing Stopped"));
+    QStringList tracks;
+    for (const QVariant &metadata : watch.announced(QStringLiteral("Metadata"))) {
+        const QString track = qdbus_cast<QVariantMap>(metadata)
+                                  .value(QStringLiteral("mpris:trackid"))
+                                  .value<QDBusObjectPath>()
+                                  .path();
+        if (tracks.isEmpty() || tracks.last() != track) {
+            tracks.append(track);
+        }
+    }
+    const QString prefix = QStringLiteral("/io/github/varnopi/Varnopi/Track/");
+    QCOMPARE(tracks, (QStringList{prefix + u'1', prefix + u'2', prefix + u'3'}));
+    QVERIFY2(m_screenSaver.calls ==
+                 (QStringList{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")}),
+             qPrintable(m_screenSaver.calls.join(u' ')));
+}
+
 void DesktopTest::screenSaverFollowsThePicture() {
     const QStringList inhibited{QStringLiteral("Inhibit:Varnopi")};
     const QStringList lifted{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")};
@@ -415,6 +820,157 @@ void DesktopTest::screenSaverFollowsThePicture() {
     QTRY_COMPARE(m_screenSaver.calls, lifted + lifted + lifted + lifted);
     QCOMPARE(m_screenSaver.mostHeld, 1);
     QVERIFY(m_screenSaver.held.isEmpty());
+}
+
+void DesktopTest::screenSaverNotForStills_data() {
+    QTest::addColumn<QStringList>("make"); // ffmpeg's arguments for the file
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("picture"); // something to show
+    QTest::addColumn<bool>("held");    // the screen kept on
+
+    const QStringList tone{"-f", "lavfi", "-i", "sine=frequency=440:duration=3"};
+    const QStringList cover{"-f", "lavfi", "-i", "color=c=red:s=64x64:d=0.04", "-frames:v", "1"};
+    const QStringList asCover{"-map",         "0",    "-map", "1", "-disposition:v",
+                              "attached_pic", "-c:v", "png"};
+    QTest::newRow("song with a cover, mp3")
+        << tone + cover + asCover + QStringList{"-c:a", "libmp3lame", "-id3v2_version", "3"}
+        << "song.mp3" << true << false;
+    QTest::newRow("song with a cover, m4a")
+        << tone + cover + asCover + QStringList{"-c:a", "aac"} << "song.m4a" << true << false;
+    QTest::newRow("image") << QStringList{"-f",        "lavfi", "-i", "color=c=blue:s=160x120",
+                                          "-frames:v", "1"}
+                           << "picture.png" << true << false;
+    QTest::newRow("film") << QStringList{"-f",       "lavfi",
+                                         "-i",       "testsrc=size=160x120:rate=25:duration=3",
+                                         "-c:v",     "libx264",
+                                         "-preset",  "ultrafast",
+                                         "-pix_fmt", "yuv420p"}
+                          << "film.mp4" << true << true;
+    QTest::newRow("song") << tone + QStringList{"-c:a", "libmp3lame"} << "plain.mp3" << false
+                          << false;
+}
+
+void DesktopTest::screenSaverNotForStills() {
+    // A cover or an image is shown, but only moving pictures keep the screen on.
+    QFETCH(QStringList, make);
+    QFETCH(QString, name);
+    QFETCH(bool, picture);
+    QFETCH(bool, held);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    QVERIFY(testsupport::makeClip(file, make));
+    Program program({file});
+    program.play(0);
+    QTRY_COMPARE_WITH_TIMEOUT(program.state(), MediaComponent::Running, 10000);
+    QCOMPARE(program.component().hasVideo(), picture);
+    const auto *box = program.component().findChild<QWidget *>(QStringLiteral("VideoBox"));
+    QVERIFY(box != nullptr);
+    QTRY_COMPARE(box->isVisible(), picture);
+    if (held) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls,
+                                  QStringList{QStringLiteral("Inhibit:Varnopi")}, 5000);
+    } else {
+        QTest::qWait(500);
+        QCOMPARE(m_screenSaver.calls, QStringList());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 10000);
+    QVERIFY(m_screenSaver.held.isEmpty());
+}
+
+void DesktopTest::screenSaverNotForAnUnseenPlayer() {
+    // A film going on in a player window that is minimised or hidden keeps nothing on.
+    const QStringList inhibited{QStringLiteral("Inhibit:Varnopi")};
+    const QStringList lifted{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")};
+    Program program({media(longClip)});
+    Form2 &player = program.form1.player();
+    program.play(0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, inhibited, 10000);
+    player.showMinimized();
+    QTRY_COMPARE(m_screenSaver.calls, lifted);
+    QCOMPARE(program.state(), MediaComponent::Running);
+    player.showNormal();
+    QTRY_COMPARE(m_screenSaver.calls, lifted + inhibited);
+    player.hide();
+    QTRY_COMPARE(m_screenSaver.calls, lifted + lifted);
+    QVERIFY(m_screenSaver.held.isEmpty());
+}
+
+void DesktopTest::screenSaverAnswersLate_data() {
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("pausedBeforeTheAnswer");
+    QTest::newRow("at once") << 0 << false;
+    QTest::newRow("after 3 s, still playing") << 3000 << false;
+    QTest::newRow("after 3 s, paused meanwhile") << 3000 << true;
+}
+
+void DesktopTest::screenSaverAnswersLate() {
+    // However late the cookie comes, it is held or given back: never left with the service.
+    QFETCH(int, delayMs);
+    QFETCH(bool, pausedBeforeTheAnswer);
+    m_screenSaver.answerDelayMs = delayMs;
+    Program program({media(longClip)});
+    program.play(0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, QStringList{QStringLiteral("Inhibit:Varnopi")},
+                              10000);
+    if (pausedBeforeTheAnswer) {
+        program.component().pause();
+        QTRY_COMPARE(program.state(), MediaComponent::Paused);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.answered, 1, delayMs + 5000);
+    if (!pausedBeforeTheAnswer) {
+        QTest::qWait(300);
+        QCOMPARE(m_screenSaver.held.size(), 1); // held while the film plays
+        program.component().pause();
+    }
+    QTRY_VERIFY(m_screenSaver.held.isEmpty());
+    QCOMPARE(m_screenSaver.calls,
+             (QStringList{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")}));
+    // Playing again asks again, once; held until the end.
+    program.component().run();
+    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.answered, 2, delayMs + 5000);
+    program.desktop.reset();
+    QTRY_VERIFY(m_screenSaver.held.isEmpty());
+    QCOMPARE(m_screenSaver.mostHeld, 1);
+}
+
+void DesktopTest::screenSaverRestarted() {
+    // The session restarts its screen saver service while a film plays: the new one is asked.
+    const QString name = QStringLiteral("org.freedesktop.ScreenSaver");
+    const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+    QVERIFY(m_fakeBus.unregisterService(name));
+    FakeScreenSaver first;
+    FakeScreenSaver second;
+    {
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("first"));
+        QVERIFY(bus.registerObject(screenSaverPath, &first, QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService(name));
+    }
+    Program program({media(longClip)});
+    program.play(0);
+    QTRY_COMPARE_WITH_TIMEOUT(first.held.size(), 1, 10000);
+
+    // Gone with its connection, as a process that ends; then a new one takes the name.
+    QDBusConnection::disconnectFromBus(QStringLiteral("first"));
+    QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(name));
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("second"));
+    QVERIFY(bus.registerObject(screenSaverPath, &second, QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService(name));
+    QTRY_COMPARE_WITH_TIMEOUT(second.calls, QStringList{QStringLiteral("Inhibit:Varnopi")}, 5000);
+    QCOMPARE(second.held.size(), 1);
+
+    program.component().pause();
+    QTRY_VERIFY(second.held.isEmpty());
+    QCOMPARE(second.calls,
+             (QStringList{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")}));
+    QVERIFY(bus.unregisterService(name));
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> back =
+        m_fakeBus.interface()->registerService(name);
+    QVERIFY2(back.isValid() && back.value() == QDBusConnectionInterface::ServiceRegistered,
+             qPrintable(back.error().message()));
+    QCOMPARE(m_screenSaver.calls, QStringList());
 }
 
 int main(int argc, char *argv[]) {
