@@ -8,7 +8,8 @@
 class PlayerLink;
 
 // org.mpris.MediaPlayer2.Player: what plays and the desktop's media controls. Next and Previous
-// are the keys "3" and "1" typed in the player; Play with nothing playing is the player's own
+// are the keys "3" and "1" typed in the player (a pause carries over to the entry they play);
+// Play with nothing playing is the player's own
 // play button (the selected entry, shown and named as a double-click plays it); the rest drives
 // the media component. Every change of a property is announced with PropertiesChanged (the
 // position excepted, as the interface wants; a jump is announced with Seeked, at the position

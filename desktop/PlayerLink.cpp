@@ -174,10 +174,15 @@ void PlayerLink::previous() {
 
 void PlayerLink::typeKey(std::int16_t KeyAscii) {
     // Before any key could be armed there is no player window, and nothing to do.
-    if (m_form1.hasPlayer()) {
-        m_form1.player().typeKey(KeyAscii);
-        Q_EMIT changed();
+    if (!m_form1.hasPlayer()) {
+        return;
     }
+    // Paused stays paused: the entry the key plays starts paused.
+    MediaComponent &media = m_form1.player().ActiveMovie1();
+    media.setStartPaused(status() == Status::Paused);
+    m_form1.player().typeKey(KeyAscii);
+    media.setStartPaused(false);
+    Q_EMIT changed();
 }
 
 void PlayerLink::play() {

@@ -44,6 +44,9 @@ public:
 
     // For the desktop around the program (sound level, media controls, screen saver); none of
     // it is used by the windows. The defaults belong to a component that plays nothing.
+    // The next file put starts paused, at its start (the desktop's Next during a pause: paused
+    // stays paused). Only for files put while it is set.
+    virtual void setStartPaused(bool /*on*/) {}
     // The state last reported, or about to be.
     virtual std::int32_t reportedState() const { return Stopped; }
     // A file was put and has not reported running yet.

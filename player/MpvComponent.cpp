@@ -121,6 +121,7 @@ void MpvComponent::setFileName(const QString &path) {
     m_lastFile = path;
     m_sizeRead.reset();
     m_seekPending = false;
+    m_pausedAtStart = m_startPaused;
     ++m_filesPut;
     // From the event loop, as every event: the desktop reads the new track after this call.
     QMetaObject::invokeMethod(this, &MpvComponent::mediaChanged, Qt::QueuedConnection);
@@ -183,6 +184,7 @@ void MpvComponent::stop() {
     qCDebug(lcPlayback) << "stop";
     m_sizeRead.reset();
     m_seekPending = false;
+    m_pausedAtStart = false;
     if (m_tracker.stop()) {
         m_engine->command(0, {"stop"});
     }
@@ -191,7 +193,7 @@ void MpvComponent::stop() {
 void MpvComponent::load(const QString &path) {
     m_loadingFile = path;
     // The engine's pause is global and would carry over to the new file.
-    m_engine->setFlag("pause", false);
+    m_engine->setFlag("pause", m_pausedAtStart);
     const PlaybackTracker::Token token = m_tracker.beginLoad();
     qCDebug(lcPlayback).noquote() << "load" << path;
     const QByteArray native = QFile::encodeName(path);
@@ -208,7 +210,7 @@ bool MpvComponent::adopt(const QString &path) {
     }
     qCDebug(lcPlayback).noquote() << "adopt the queued" << path;
     // As for a load: the engine's pause is global.
-    m_engine->setFlag("pause", false);
+    m_engine->setFlag("pause", m_pausedAtStart);
     return true;
 }
 
@@ -320,6 +322,9 @@ void MpvComponent::onSizeReply(const mpv_event &event) {
     const DisplaySizeRead read = *std::exchange(m_sizeRead, std::nullopt);
     applyDisplaySize(read.size(), read.still()); // before the report of 2: the window fits
     m_tracker.sizeKnown(read.entry());           // which also queues the next file behind it
+    if (std::exchange(m_pausedAtStart, false)) {
+        pause(); // reported as started, then paused: the keys are armed as for any start
+    }
     enterFullScreenIfWanted();
 }
 

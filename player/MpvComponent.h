@@ -38,6 +38,7 @@ public:
     void run() override;
     void stop() override;
 
+    void setStartPaused(bool on) override { m_startPaused = on; }
     std::int32_t reportedState() const override { return m_tracker.reportedState(); }
     bool isLoading() const override;
     int filesPut() const override { return m_filesPut; }
@@ -107,9 +108,11 @@ private:
     std::optional<DisplaySizeRead> m_sizeRead;
     QSize m_naturalSize;
 
-    bool m_hasVideo = false;     // as the last display size read told
-    bool m_stillPicture = false; // and whether that picture is a still image
-    bool m_seekPending = false;  // a seek was sent: the position it reaches is to be told
+    bool m_hasVideo = false;      // as the last display size read told
+    bool m_stillPicture = false;  // and whether that picture is a still image
+    bool m_seekPending = false;   // a seek was sent: the position it reaches is to be told
+    bool m_startPaused = false;   // files put now start paused
+    bool m_pausedAtStart = false; // the file put last starts paused
     int m_filesPut = 0;
     int m_wheelAngle = 0; // wheel turns short of a step
 };

@@ -599,7 +599,7 @@ void DesktopTest::playerMethods_data() {
     QTest::addColumn<QString>("call");     // method and arguments, or "Set" property value
     QTest::addColumn<bool>("fails");       // the call answers with an error
     QTest::addColumn<QString>("expected"); // Program::outcome() after it
-    QTest::addColumn<double>("position");  // where the file then stands, s; -1: not checked
+    QTest::addColumn<QString>("position"); // where the file then stands, s; "same": as before
     QTest::addColumn<double>("seeked");    // what the last Seeked told, s; -1: none sent
 
     const QString stoppedAt0 = QStringLiteral("Stopped, entry 0");
@@ -607,14 +607,14 @@ void DesktopTest::playerMethods_data() {
     const QString paused0 = QStringLiteral("Paused, entry 0, を再生中, shown");
     const QString ended0 = QStringLiteral("Stopped, entry 0, 再生終了, shown");
     const auto row = [](const char *name, const char *situation, const char *call,
-                        const QString &expected, double position = -1, double seeked = -1,
+                        const QString &expected, const QString &position = {}, double seeked = -1,
                         bool fails = false) {
         QTest::newRow(name) << situation << call << fails << expected << position << seeked;
     };
 
     // Play with nothing playing is a double-click on the selected entry: seen and named.
     row("Play, nothing selected", "nothing selected", "Play", "Stopped, entry -1");
-    row("PlayPause, nothing selected", "nothing selected", "PlayPause", "Stopped, entry -1", -1, -1,
+    row("PlayPause, nothing selected", "nothing selected", "PlayPause", "Stopped, entry -1", {}, -1,
         true);
     row("Play, stopped", "stopped", "Play", playing0);
     row("PlayPause, stopped", "stopped", "PlayPause", playing0);
@@ -631,21 +631,22 @@ void DesktopTest::playerMethods_data() {
     // Next and Previous are the keys "3" and "1"; stopped stays stopped.
     row("Next, playing", "playing", "Next", "Playing, entry 1, を再生中, shown");
     row("Previous, playing the second", "playing the second", "Previous", playing0);
+    row("Next, paused", "paused", "Next", "Paused, entry 1, を再生中, shown", "0");
     row("Next, stopped", "stopped", "Next", stoppedAt0);
     row("Next after the end", "ended", "Next", "Stopped, entry 0, 再生終了, shown");
     row("OpenUri", "stopped", "OpenUri", stoppedAt0);
     // Seeked tells the position reached.
-    row("Seek forward", "paused", "Seek 6000000", paused0, 6, 6);
-    row("Seek back before the start", "paused", "Seek -20000000", paused0, 0, 0);
+    row("Seek forward", "paused", "Seek 6000000", paused0, "6", 6);
+    row("Seek back before the start", "paused", "Seek -20000000", paused0, "0", 0);
     row("Seek, stopped", "stopped", "Seek 1000000", stoppedAt0);
     // Past the end: the end of the file, which ends a single playback and moves a run on.
     row("Seek past the end", "paused", "Seek 20000000", ended0);
     row("Seek past the end in a run", "paused in a run", "Seek 20000000",
         "Playing, entry 1, を再生中, shown");
-    row("SetPosition", "paused", "SetPosition current 3000000", paused0, 3, 3);
-    row("SetPosition past the end", "paused", "SetPosition current 20000000", paused0, 0);
-    row("SetPosition before the start", "paused", "SetPosition current -1000000", paused0, 0);
-    row("SetPosition, stale track", "paused", "SetPosition stale 3000000", paused0, 0);
+    row("SetPosition", "paused", "SetPosition current 3000000", paused0, "3", 3);
+    row("SetPosition past the end", "paused", "SetPosition current 20000000", paused0, "same");
+    row("SetPosition before the start", "paused", "SetPosition current -1000000", paused0, "same");
+    row("SetPosition, stale track", "paused", "SetPosition stale 3000000", paused0, "same");
     row("SetPosition, stopped", "stopped", "SetPosition current 3000000", stoppedAt0);
     // Writable properties: a rate of 0 pauses, others are ignored; the volume is kept in 0..1.
     row("Rate 0", "playing", "Set Rate 0.0", paused0);
@@ -658,7 +659,7 @@ void DesktopTest::playerMethods() {
     QFETCH(QString, call);
     QFETCH(bool, fails);
     QFETCH(QString, expected);
-    QFETCH(double, position);
+    QFETCH(QString, position);
     QFETCH(double, seeked);
 
     Program program(situation == QLatin1String("ended")
@@ -670,6 +671,7 @@ void DesktopTest::playerMethods() {
         return;
     }
 
+    const double before = program.busPosition();
     const QStringList words = call.split(QLatin1Char(' '));
     const QString method = words.first();
     QStringList args = words.mid(1);
@@ -695,9 +697,11 @@ void DesktopTest::playerMethods() {
     QTRY_COMPARE_WITH_TIMEOUT(program.outcome(), expected, 10000);
     QTest::qWait(300);
     QCOMPARE(program.outcome(), expected);
-    if (position >= 0) {
-        QTRY_VERIFY2(std::abs(program.busPosition() - position) < 0.3,
-                     qPrintable(QString::number(program.busPosition())));
+    if (!position.isEmpty()) {
+        const double expectedAt = position == QLatin1String("same") ? before : position.toDouble();
+        QTRY_VERIFY2(
+            std::abs(program.busPosition() - expectedAt) < 0.1,
+            qPrintable(QStringLiteral("%1, not %2").arg(program.busPosition()).arg(expectedAt)));
     }
     if (seeked >= 0) {
         QTRY_VERIFY(!watch.watcher.seeks.isEmpty());
@@ -874,7 +878,7 @@ void DesktopTest::screenSaverNotForStills() {
         QCOMPARE(m_screenSaver.calls, QStringList());
     }
     QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 10000);
-    QVERIFY(m_screenSaver.held.isEmpty());
+    QTRY_VERIFY(m_screenSaver.held.isEmpty());
 }
 
 void DesktopTest::screenSaverNotForAnUnseenPlayer() {
