@@ -1,264 +1,45 @@
-// The program's services to the desktop, through a real session bus (run inside
-// dbus-run-session) and the real engine: the media controls as gdbus and playerctl see and
-// drive them, and the screen saver, against a fake org.freedesktop.ScreenSaver registered here
-// and the X server's own idle timer.
+// The media controls (MPRIS) through a real session bus (run inside dbus-run-session) and the
+// real engine: both interfaces as gdbus and playerctl see and drive them, property by property
+// and method by method.
 
-#include "app/Varnopi.h"
-#include "desktop/DesktopIntegration.h"
-#include "player/Form2.h"
-#include "player/MediaComponent.h"
-#include "player/MpvComponent.h"
-#include "player/VolumeControl.h"
-#include "playlist/Form1.h"
-#include "playlist/PlaylistBox.h"
+#include "support/DesktopSession.h"
 #include "support/MakeClip.h"
 #include "support/RunState.h"
 #include "support/TestMedia.h"
 
+#include "player/VolumeControl.h"
+
 #include <QApplication>
-#include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QSet>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 #include <QUrl>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/scrnsaver.h>
-
-#include <algorithm>
-#include <memory>
-#include <optional>
+#include <cmath>
 
 namespace {
 
+using testsupport::ended;
+using testsupport::getAll;
 using testsupport::media;
+using testsupport::playerctl;
+using testsupport::playing;
+using Program = testsupport::DesktopProgram;
+using Watch = testsupport::BusWatch;
+using testsupport::gdbusCall;
+using testsupport::objectPath;
+using testsupport::playerInterface;
+using testsupport::playerProperty;
+using testsupport::runTool;
+using testsupport::service;
+using testsupport::ToolResult;
 
-const QString playing = QStringLiteral("を再生中");
-const QString ended = QStringLiteral("再生終了");
 // Ten seconds: time enough to pause, seek and stop in it.
 const char *const longClip = "video-quarters.mp4";
 const char *const longClip2 = "video-quarters-5x4.mp4";
-const QString service = QStringLiteral("org.mpris.MediaPlayer2.varnopi");
-const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-
-struct ToolResult {
-    int code = -1;
-    QString out;
-};
-
-// Runs a client while the event loop goes on: the program answers it from this very thread.
-ToolResult runTool(const QString &program, const QStringList &args) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, args);
-    QElapsedTimer clock;
-    clock.start();
-    while (process.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
-        QTest::qWait(10);
-    }
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
-}
-
-ToolResult playerctl(const QStringList &args) {
-    return runTool(QStringLiteral("playerctl"),
-                   QStringList{QStringLiteral("-p"), QStringLiteral("varnopi")} + args);
-}
-
-// A method or a property read through gdbus, as any other client of the bus would.
-ToolResult gdbusCall(const QString &method, const QStringList &args = {}) {
-    return runTool(QStringLiteral("gdbus"),
-                   QStringList{QStringLiteral("call"), QStringLiteral("--session"),
-                               QStringLiteral("--dest"), service, QStringLiteral("--object-path"),
-                               objectPath, QStringLiteral("--method"), method,
-                               QStringLiteral("--")} +
-                       args);
-}
-
-ToolResult getAll(const QString &interface) {
-    return gdbusCall(QStringLiteral("org.freedesktop.DBus.Properties.GetAll"), {interface});
-}
-
-const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-QString playerProperty(const QString &name) {
-    return gdbusCall(QStringLiteral("org.freedesktop.DBus.Properties.Get"), {playerInterface, name})
-        .out;
-}
-
-// Stands in for the desktop's screen saver service: records what it was asked, and answers an
-// Inhibit as late as the test says.
-class FakeScreenSaver : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-public:
-    QStringList calls;
-    QSet<uint> held;
-    int mostHeld = 0;
-    int answerDelayMs = 0;
-    int answered = 0;
-
-public Q_SLOTS:
-    uint Inhibit(const QString &application, const QString &reason) {
-        Q_UNUSED(reason);
-        const uint cookie = ++m_lastCookie;
-        calls.append(QStringLiteral("Inhibit:") + application);
-        held.insert(cookie);
-        mostHeld = std::max(mostHeld, static_cast<int>(held.size()));
-        if (answerDelayMs > 0) {
-            setDelayedReply(true);
-            QTimer::singleShot(answerDelayMs, this,
-                               [this, bus = connection(), reply = message().createReply(cookie)] {
-                                   bus.send(reply);
-                                   ++answered;
-                               });
-        } else {
-            ++answered;
-        }
-        return cookie;
-    }
-    // For the test: answered once everything sent before it was.
-    void Flush() {}
-    void UnInhibit(uint cookie) {
-        calls.append(held.remove(cookie) ? QStringLiteral("UnInhibit")
-                                         : QStringLiteral("UnInhibit:unknown"));
-    }
-
-private:
-    uint m_lastCookie = 0;
-};
-
-// Notes what the program announces on the bus, seen from another connection.
-class BusWatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QVariantMap> changes; // org.mpris.MediaPlayer2.Player PropertiesChanged
-    QList<qlonglong> seeks;
-
-public Q_SLOTS:
-    void propertiesChanged(const QString &interface, const QVariantMap &changed,
-                           const QStringList &) {
-        if (interface == QLatin1String("org.mpris.MediaPlayer2.Player")) {
-            changes.append(changed);
-        }
-    }
-    void seeked(qlonglong position) { seeks.append(position); }
-};
-
-struct Program {
-    Form1 form1{varnopi::engineComponentFactory()};
-    // The X server's screen saver is reset every 200 ms here, to be seen within a test.
-    std::unique_ptr<DesktopIntegration> desktop =
-        std::make_unique<DesktopIntegration>(form1, std::chrono::milliseconds(200));
-
-    QStringList reports;
-
-    // Reports of running since the start (a file replacing a running one included).
-    int starts() const {
-        return static_cast<int>(
-            std::count_if(reports.cbegin(), reports.cend(), [](const QString &r) {
-                return r.endsWith(QLatin1String(">2")) && r != QLatin1String("1>2");
-            }));
-    }
-
-    explicit Program(const QStringList &entries) {
-        form1.show();
-        form1.List1_OLEDragDrop(entries);
-        QObject::connect(&form1.player().ActiveMovie1(), &MediaComponent::StateChange, &form1,
-                         [this](std::int32_t oldState, std::int32_t newState) {
-                             reports.append(QStringLiteral("%1>%2").arg(oldState).arg(newState));
-                         });
-    }
-
-    MpvComponent &component() { return static_cast<MpvComponent &>(form1.player().ActiveMovie1()); }
-    std::int32_t state() { return component().reportedState(); }
-    QString label() const { return form1.Label1->text(); }
-    void play(int row) {
-        form1.List1->setCurrentRow(row);
-        form1.List1_DblClick();
-    }
-    bool waitForStatus(const QString &status) {
-        QElapsedTimer clock;
-        clock.start();
-        while (playerctl({QStringLiteral("status")}).out != status) {
-            if (clock.elapsed() > 10000) {
-                return false;
-            }
-            QTest::qWait(20);
-        }
-        return true;
-    }
-    // What a user and a desktop would see: the status on the bus, the entry selected, what the
-    // status line tells and whether the player window is up.
-    QString outcome() {
-        QString seen = playerctl({QStringLiteral("status")}).out;
-        seen += QStringLiteral(", entry %1").arg(form1.selectedPosition());
-        if (label().endsWith(playing)) {
-            seen += QStringLiteral(", ") + playing;
-        } else if (label() == ended) {
-            seen += QStringLiteral(", ") + ended;
-        }
-        if (form1.player().isVisible()) {
-            seen += QStringLiteral(", shown");
-        }
-        return seen;
-    }
-    double busPosition() { return playerctl({QStringLiteral("position")}).out.toDouble(); }
-};
-
-// Notes the PlaybackStatus and Metadata announced, and every Seeked, from a connection of its own.
-struct Watch {
-    QDBusConnection bus =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("watcher"));
-    BusWatcher watcher;
-
-    Watch() {
-        bus.connect(service, objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                    QStringLiteral("PropertiesChanged"), &watcher,
-                    SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
-        bus.connect(service, objectPath, playerInterface, QStringLiteral("Seeked"), &watcher,
-                    SLOT(seeked(qlonglong)));
-    }
-    ~Watch() { QDBusConnection::disconnectFromBus(QStringLiteral("watcher")); }
-    Watch(const Watch &) = delete;
-    Watch &operator=(const Watch &) = delete;
-
-    QList<QVariant> announced(const QString &property) const {
-        QList<QVariant> values;
-        for (const QVariantMap &change : std::as_const(watcher.changes)) {
-            if (change.contains(property)) {
-                values.append(change.value(property));
-            }
-        }
-        return values;
-    }
-};
-
-// How long the X server has seen no input, in ms.
-unsigned long xIdle() {
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return 0;
-    }
-    XScreenSaverInfo info{};
-    XScreenSaverQueryInfo(display, DefaultRootWindow(display), &info);
-    XCloseDisplay(display);
-    return info.idle;
-}
 
 } // namespace
 
@@ -279,42 +60,21 @@ private Q_SLOTS:
     void playerMethods();
     void fileOfUnknownLength();
     void runStaysPlayingBetweenEntries();
-    void screenSaverFollowsThePicture();
-    void screenSaverNotForStills_data();
-    void screenSaverNotForStills();
-    void screenSaverNotForAnUnseenPlayer();
-    void screenSaverAnswersLate_data();
-    void screenSaverAnswersLate();
-    void screenSaverRestarted();
 
 private:
     void enter(Program &program, const QString &situation);
 
-    QDBusConnection m_fakeBus{QString()};
-    FakeScreenSaver m_screenSaver;
+    testsupport::ScreenSaverService m_screenSaverService;
+    testsupport::FakeScreenSaver &m_screenSaver = m_screenSaverService.saver;
 };
 
 void DesktopTest::initTestCase() {
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run inside dbus-run-session");
-    m_fakeBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake"));
-    QVERIFY(m_fakeBus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &m_screenSaver,
-                                     QDBusConnection::ExportAllSlots));
-    QVERIFY(m_fakeBus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    QVERIFY(m_screenSaverService.start());
 }
 
 void DesktopTest::init() {
-    // What the previous test's program still had on its way reaches the fake (and the bus routes
-    // its last announcements) before this test looks.
-    const QDBusPendingCall flushed =
-        QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
-            m_fakeBus.baseService(), QStringLiteral("/org/freedesktop/ScreenSaver"),
-            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Flush")));
-    QTRY_VERIFY(flushed.isFinished());
-    m_screenSaver.calls.clear();
-    m_screenSaver.mostHeld = 0;
-    m_screenSaver.answerDelayMs = 0;
-    m_screenSaver.answered = 0;
-    m_screenSaver.held.clear();
+    QVERIFY(m_screenSaverService.settle());
 }
 
 // Puts the program in one of the situations the tables below start from.
@@ -496,25 +256,8 @@ void DesktopTest::stopDoesWhatStopDoes() {
 
 void DesktopTest::changesAreAnnounced() {
     Program program({media("video-quarters.mp4")});
-    QDBusConnection watcherBus =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("watcher"));
-    BusWatcher watcher;
-    QVERIFY(watcherBus.connect(service, objectPath,
-                               QStringLiteral("org.freedesktop.DBus.Properties"),
-                               QStringLiteral("PropertiesChanged"), &watcher,
-                               SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
-    QVERIFY(watcherBus.connect(service, objectPath, QStringLiteral("org.mpris.MediaPlayer2.Player"),
-                               QStringLiteral("Seeked"), &watcher, SLOT(seeked(qlonglong))));
-
-    const auto announced = [&watcher](const QString &property) {
-        QList<QVariant> values;
-        for (const QVariantMap &change : std::as_const(watcher.changes)) {
-            if (change.contains(property)) {
-                values.append(change.value(property));
-            }
-        }
-        return values;
-    };
+    const Watch watch;
+    const auto announced = [&watch](const QString &property) { return watch.announced(property); };
     program.play(0);
     QTRY_COMPARE_WITH_TIMEOUT(announced(QStringLiteral("PlaybackStatus")),
                               QList<QVariant>{QStringLiteral("Playing")}, 10000);
@@ -527,10 +270,9 @@ void DesktopTest::changesAreAnnounced() {
     QTest::keyClick(&program.component(), Qt::Key_Down);
     QTRY_COMPARE(announced(QStringLiteral("Volume")), QList<QVariant>{0.95});
     QTest::keyClick(&program.component(), Qt::Key_Right);
-    QTRY_COMPARE(watcher.seeks.size(), 1);
-    QVERIFY(watcher.seeks[0] >= 5000000);
+    QTRY_COMPARE(watch.watcher.seeks.size(), 1);
+    QVERIFY(watch.watcher.seeks[0] >= 5000000);
     QCOMPARE(announced(QStringLiteral("Position")), QList<QVariant>{}); // never announced
-    QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
 }
 
 void DesktopTest::playerProperties_data() {
@@ -785,196 +527,6 @@ void DesktopTest::runStaysPlayingBetweenEntries() {
     QVERIFY2(m_screenSaver.calls ==
                  (QStringList{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")}),
              qPrintable(m_screenSaver.calls.join(u' ')));
-}
-
-void DesktopTest::screenSaverFollowsThePicture() {
-    const QStringList inhibited{QStringLiteral("Inhibit:Varnopi")};
-    const QStringList lifted{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")};
-    Program program(
-        {media("video-quarters.mp4"), media("audio-48000.ogg"), media("video-sound.mp4")});
-    QCOMPARE(m_screenSaver.calls, QStringList());
-
-    program.play(0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, inhibited, 10000);
-    // The X server's own idle timer is reset meanwhile, as input would.
-    QTest::qWait(1000);
-    QVERIFY2(xIdle() < 800, qPrintable(QString::number(xIdle())));
-
-    program.component().pause();
-    QTRY_COMPARE(m_screenSaver.calls, lifted);
-    QTest::qWait(1000);
-    QVERIFY2(xIdle() >= 800, qPrintable(QString::number(xIdle()))); // no longer reset
-    program.component().run();
-    QTRY_COMPARE(m_screenSaver.calls, lifted + inhibited);
-
-    // Sound only: nothing to watch.
-    program.play(1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, lifted + lifted, 10000);
-    // Its end ends the single playback; a picture again, then the end of that one.
-    QTRY_COMPARE_WITH_TIMEOUT(program.label(), QStringLiteral("再生終了"), 10000);
-    program.play(2);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, lifted + lifted + inhibited, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, lifted + lifted + lifted, 10000);
-    QCOMPARE(program.label(), QStringLiteral("再生終了"));
-
-    // At exit.
-    program.play(0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls.size(), 7, 10000);
-    program.desktop.reset();
-    QTRY_COMPARE(m_screenSaver.calls, lifted + lifted + lifted + lifted);
-    QCOMPARE(m_screenSaver.mostHeld, 1);
-    QVERIFY(m_screenSaver.held.isEmpty());
-}
-
-void DesktopTest::screenSaverNotForStills_data() {
-    QTest::addColumn<QStringList>("make"); // ffmpeg's arguments for the file
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("picture"); // something to show
-    QTest::addColumn<bool>("held");    // the screen kept on
-
-    const QStringList tone{"-f", "lavfi", "-i", "sine=frequency=440:duration=3"};
-    const QStringList cover{"-f", "lavfi", "-i", "color=c=red:s=64x64:d=0.04", "-frames:v", "1"};
-    const QStringList asCover{"-map",         "0",    "-map", "1", "-disposition:v",
-                              "attached_pic", "-c:v", "png"};
-    QTest::newRow("song with a cover, mp3")
-        << tone + cover + asCover + QStringList{"-c:a", "libmp3lame", "-id3v2_version", "3"}
-        << "song.mp3" << true << false;
-    QTest::newRow("song with a cover, m4a")
-        << tone + cover + asCover + QStringList{"-c:a", "aac"} << "song.m4a" << true << false;
-    QTest::newRow("image") << QStringList{"-f",        "lavfi", "-i", "color=c=blue:s=160x120",
-                                          "-frames:v", "1"}
-                           << "picture.png" << true << false;
-    QTest::newRow("film") << QStringList{"-f",       "lavfi",
-                                         "-i",       "testsrc=size=160x120:rate=25:duration=3",
-                                         "-c:v",     "libx264",
-                                         "-preset",  "ultrafast",
-                                         "-pix_fmt", "yuv420p"}
-                          << "film.mp4" << true << true;
-    QTest::newRow("song") << tone + QStringList{"-c:a", "libmp3lame"} << "plain.mp3" << false
-                          << false;
-}
-
-void DesktopTest::screenSaverNotForStills() {
-    // A cover or an image is shown, but only moving pictures keep the screen on.
-    QFETCH(QStringList, make);
-    QFETCH(QString, name);
-    QFETCH(bool, picture);
-    QFETCH(bool, held);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(name);
-    QVERIFY(testsupport::makeClip(file, make));
-    Program program({file});
-    program.play(0);
-    QTRY_COMPARE_WITH_TIMEOUT(program.state(), MediaComponent::Running, 10000);
-    QCOMPARE(program.component().hasVideo(), picture);
-    const auto *box = program.component().findChild<QWidget *>(QStringLiteral("VideoBox"));
-    QVERIFY(box != nullptr);
-    QTRY_COMPARE(box->isVisible(), picture);
-    if (held) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls,
-                                  QStringList{QStringLiteral("Inhibit:Varnopi")}, 5000);
-    } else {
-        QTest::qWait(500);
-        QCOMPARE(m_screenSaver.calls, QStringList());
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 10000);
-    QTRY_VERIFY(m_screenSaver.held.isEmpty());
-}
-
-void DesktopTest::screenSaverNotForAnUnseenPlayer() {
-    // A film going on in a player window that is minimised or hidden keeps nothing on.
-    const QStringList inhibited{QStringLiteral("Inhibit:Varnopi")};
-    const QStringList lifted{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")};
-    Program program({media(longClip)});
-    Form2 &player = program.form1.player();
-    program.play(0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, inhibited, 10000);
-    player.showMinimized();
-    QTRY_COMPARE(m_screenSaver.calls, lifted);
-    QCOMPARE(program.state(), MediaComponent::Running);
-    player.showNormal();
-    QTRY_COMPARE(m_screenSaver.calls, lifted + inhibited);
-    player.hide();
-    QTRY_COMPARE(m_screenSaver.calls, lifted + lifted);
-    QVERIFY(m_screenSaver.held.isEmpty());
-}
-
-void DesktopTest::screenSaverAnswersLate_data() {
-    QTest::addColumn<int>("delayMs");
-    QTest::addColumn<bool>("pausedBeforeTheAnswer");
-    QTest::newRow("at once") << 0 << false;
-    QTest::newRow("after 3 s, still playing") << 3000 << false;
-    QTest::newRow("after 3 s, paused meanwhile") << 3000 << true;
-}
-
-void DesktopTest::screenSaverAnswersLate() {
-    // However late the cookie comes, it is held or given back: never left with the service.
-    QFETCH(int, delayMs);
-    QFETCH(bool, pausedBeforeTheAnswer);
-    m_screenSaver.answerDelayMs = delayMs;
-    Program program({media(longClip)});
-    program.play(0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, QStringList{QStringLiteral("Inhibit:Varnopi")},
-                              10000);
-    if (pausedBeforeTheAnswer) {
-        program.component().pause();
-        QTRY_COMPARE(program.state(), MediaComponent::Paused);
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.answered, 1, delayMs + 5000);
-    if (!pausedBeforeTheAnswer) {
-        QTest::qWait(300);
-        QCOMPARE(m_screenSaver.held.size(), 1); // held while the film plays
-        program.component().pause();
-    }
-    QTRY_VERIFY(m_screenSaver.held.isEmpty());
-    QCOMPARE(m_screenSaver.calls,
-             (QStringList{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")}));
-    // Playing again asks again, once; held until the end.
-    program.component().run();
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.answered, 2, delayMs + 5000);
-    program.desktop.reset();
-    QTRY_VERIFY(m_screenSaver.held.isEmpty());
-    QCOMPARE(m_screenSaver.mostHeld, 1);
-}
-
-void DesktopTest::screenSaverRestarted() {
-    // The session restarts its screen saver service while a film plays: the new one is asked.
-    const QString name = QStringLiteral("org.freedesktop.ScreenSaver");
-    const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
-    QVERIFY(m_fakeBus.unregisterService(name));
-    FakeScreenSaver first;
-    FakeScreenSaver second;
-    {
-        QDBusConnection bus =
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("first"));
-        QVERIFY(bus.registerObject(screenSaverPath, &first, QDBusConnection::ExportAllSlots));
-        QVERIFY(bus.registerService(name));
-    }
-    Program program({media(longClip)});
-    program.play(0);
-    QTRY_COMPARE_WITH_TIMEOUT(first.held.size(), 1, 10000);
-
-    // Gone with its connection, as a process that ends; then a new one takes the name.
-    QDBusConnection::disconnectFromBus(QStringLiteral("first"));
-    QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(name));
-    QDBusConnection bus =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("second"));
-    QVERIFY(bus.registerObject(screenSaverPath, &second, QDBusConnection::ExportAllSlots));
-    QVERIFY(bus.registerService(name));
-    QTRY_COMPARE_WITH_TIMEOUT(second.calls, QStringList{QStringLiteral("Inhibit:Varnopi")}, 5000);
-    QCOMPARE(second.held.size(), 1);
-
-    program.component().pause();
-    QTRY_VERIFY(second.held.isEmpty());
-    QCOMPARE(second.calls,
-             (QStringList{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")}));
-    QVERIFY(bus.unregisterService(name));
-    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> back =
-        m_fakeBus.interface()->registerService(name);
-    QVERIFY2(back.isValid() && back.value() == QDBusConnectionInterface::ServiceRegistered,
-             qPrintable(back.error().message()));
-    QCOMPARE(m_screenSaver.calls, QStringList());
 }
 
 int main(int argc, char *argv[]) {
