@@ -202,12 +202,10 @@ void PlayerLink::playPause() {
 }
 
 void PlayerLink::stop() {
-    // During a run, what "停止" does: the run ends, not just the file.
-    if (m_form1.Command1->text() == QStringLiteral("停止")) {
-        m_form1.Command1_Click();
-    }
-    if (MediaComponent *media = component(); media != nullptr && status() != Status::Stopped) {
-        media->stop();
+    // What "停止" and the player's close box do: the playback and any run end, the list is
+    // unlocked, even for a file still loading (which reports no end of its own).
+    if (status() != Status::Stopped || m_form1.Command1->text() == QStringLiteral("停止")) {
+        m_form1.stopRun();
     }
 }
 

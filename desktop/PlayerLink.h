@@ -11,7 +11,7 @@ class MediaComponent;
 
 // The program as the desktop's services see it: what plays, and the few things they may ask.
 // It reads the windows through their public faces and acts the way a user would: the keys "1"
-// and "3" go through the player's key handler, a stop during a run through "停止", a play with
+// and "3" go through the player's key handler, a stop through what "停止" does, a play with
 // nothing playing through the player's own play control (the selected entry, as a double-click
 // plays it). What it tells follows the reports the windows have seen, so that between two
 // entries of a run it keeps saying "playing". Nothing here knows of D-Bus or X11.

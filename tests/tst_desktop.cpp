@@ -92,6 +92,8 @@ void DesktopTest::enter(Program &program, const QString &situation) {
     }
     if (situation == QLatin1String("stopped")) {
         program.form1.List1->setCurrentRow(0);
+    } else if (situation == QLatin1String("loading")) {
+        program.play(0);
     } else if (situation == QLatin1String("closed")) {
         program.play(0);
         waitRunning();
@@ -370,6 +372,8 @@ void DesktopTest::playerMethods_data() {
     row("Pause, stopped", "stopped", "Pause", stoppedAt0);
     row("Stop, playing", "playing", "Stop", ended0);
     row("Stop, stopped", "stopped", "Stop", stoppedAt0);
+    // Whether the file still loads or already plays when the call comes: the playback ends.
+    row("Stop, just asked to play", "loading", "Stop", ended0);
     // Next and Previous are the keys "3" and "1"; stopped stays stopped.
     row("Next, playing", "playing", "Next", "Playing, entry 1, を再生中, shown");
     row("Previous, playing the second", "playing the second", "Previous", playing0);
