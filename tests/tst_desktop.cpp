@@ -343,23 +343,24 @@ void DesktopTest::playerMethods_data() {
     QTest::addColumn<QString>("call");     // method and arguments, or "Set" property value
     QTest::addColumn<bool>("fails");       // the call answers with an error
     QTest::addColumn<QString>("expected"); // Program::outcome() after it
-    QTest::addColumn<QString>("position"); // where the file then stands, s; "same": as before
-    QTest::addColumn<double>("seeked");    // what the last Seeked told, s; -1: none sent
+    // Where the file then stands, s: "same" as before, "+6" six seconds on, "" not checked.
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<bool>("seeked"); // Seeked was sent, telling the position reached
 
     const QString stoppedAt0 = QStringLiteral("Stopped, entry 0");
     const QString playing0 = QStringLiteral("Playing, entry 0, を再生中, shown");
     const QString paused0 = QStringLiteral("Paused, entry 0, を再生中, shown");
     const QString ended0 = QStringLiteral("Stopped, entry 0, 再生終了, shown");
     const auto row = [](const char *name, const char *situation, const char *call,
-                        const QString &expected, const QString &position = {}, double seeked = -1,
+                        const QString &expected, const QString &position = {}, bool seeked = false,
                         bool fails = false) {
         QTest::newRow(name) << situation << call << fails << expected << position << seeked;
     };
 
     // Play with nothing playing is a double-click on the selected entry: seen and named.
     row("Play, nothing selected", "nothing selected", "Play", "Stopped, entry -1");
-    row("PlayPause, nothing selected", "nothing selected", "PlayPause", "Stopped, entry -1", {}, -1,
-        true);
+    row("PlayPause, nothing selected", "nothing selected", "PlayPause", "Stopped, entry -1", {},
+        false, true);
     row("Play, stopped", "stopped", "Play", playing0);
     row("PlayPause, stopped", "stopped", "PlayPause", playing0);
     row("Play after the close box", "closed", "Play", playing0);
@@ -382,14 +383,14 @@ void DesktopTest::playerMethods_data() {
     row("Next after the end", "ended", "Next", "Stopped, entry 0, 再生終了, shown");
     row("OpenUri", "stopped", "OpenUri", stoppedAt0);
     // Seeked tells the position reached.
-    row("Seek forward", "paused", "Seek 6000000", paused0, "6", 6);
-    row("Seek back before the start", "paused", "Seek -20000000", paused0, "0", 0);
+    row("Seek forward", "paused", "Seek 6000000", paused0, "+6", true);
+    row("Seek back before the start", "paused", "Seek -20000000", paused0, "0", true);
     row("Seek, stopped", "stopped", "Seek 1000000", stoppedAt0);
     // Past the end: the end of the file, which ends a single playback and moves a run on.
     row("Seek past the end", "paused", "Seek 20000000", ended0);
     row("Seek past the end in a run", "paused in a run", "Seek 20000000",
         "Playing, entry 1, を再生中, shown");
-    row("SetPosition", "paused", "SetPosition current 3000000", paused0, "3", 3);
+    row("SetPosition", "paused", "SetPosition current 3000000", paused0, "3", true);
     row("SetPosition past the end", "paused", "SetPosition current 20000000", paused0, "same");
     row("SetPosition before the start", "paused", "SetPosition current -1000000", paused0, "same");
     row("SetPosition, stale track", "paused", "SetPosition stale 3000000", paused0, "same");
@@ -406,7 +407,7 @@ void DesktopTest::playerMethods() {
     QFETCH(bool, fails);
     QFETCH(QString, expected);
     QFETCH(QString, position);
-    QFETCH(double, seeked);
+    QFETCH(bool, seeked);
 
     Program program(situation == QLatin1String("ended")
                         ? QStringList{media("video-sound.mp4"), media(longClip)}
@@ -444,16 +445,19 @@ void DesktopTest::playerMethods() {
     QTest::qWait(300);
     QCOMPARE(program.outcome(), expected);
     if (!position.isEmpty()) {
-        const double expectedAt = position == QLatin1String("same") ? before : position.toDouble();
+        const double expectedAt = position == QLatin1String("same") ? before
+                                  : position.startsWith(u'+')       ? before + position.toDouble()
+                                                                    : position.toDouble();
         QTRY_VERIFY2(
             std::abs(program.busPosition() - expectedAt) < 0.1,
             qPrintable(QStringLiteral("%1, not %2").arg(program.busPosition()).arg(expectedAt)));
     }
-    if (seeked >= 0) {
-        QTRY_VERIFY(!watch.watcher.seeks.isEmpty());
+    if (seeked) {
+        QTRY_COMPARE(watch.watcher.seeks.size(), 1);
         const double told = static_cast<double>(watch.watcher.seeks.last()) / 1e6;
-        QVERIFY2(std::abs(told - seeked) < 0.3, qPrintable(QString::number(told)));
-        QVERIFY(std::abs(told - program.component().position()) < 0.05);
+        QTRY_VERIFY2(
+            std::abs(told - program.component().position()) < 0.01,
+            qPrintable(QStringLiteral("%1, at %2").arg(told).arg(program.component().position())));
     } else {
         QCOMPARE(watch.watcher.seeks.size(), 0);
     }
