@@ -1,5 +1,6 @@
 #include "desktop/MprisPlayer.h"
 
+#include "app/Logging.h"
 #include "desktop/PlayerLink.h"
 
 #include <QDBusConnection>
@@ -193,6 +194,8 @@ void MprisPlayer::announceChanges() {
     if (changed.isEmpty()) {
         return;
     }
+    qCDebug(lcDesktop) << "announced" << changed.keys()
+                       << changed.value(QStringLiteral("PlaybackStatus")).toString();
     QDBusMessage signal =
         QDBusMessage::createSignal(m_objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                    QStringLiteral("PropertiesChanged"));

@@ -84,8 +84,9 @@ PlayerLink::Status PlayerLink::status() const {
     case MediaComponent::Paused:
         return Status::Paused;
     default:
-        // A file put and starting: the next entry of a run, or a play just asked for.
-        return media->isLoading() ? Status::Playing : Status::Stopped;
+        // A file put and starting (the next entry of a run, or a play just asked for) whose
+        // report of running is still on its way.
+        return media->isActive() ? Status::Playing : Status::Stopped;
     }
 }
 
@@ -114,9 +115,9 @@ QString PlayerLink::title() const {
 
 double PlayerLink::position() const {
     const MediaComponent *media = component();
-    return media != nullptr && status() != Status::Stopped && !media->isLoading()
-               ? media->position()
-               : 0.0;
+    // Not before the windows were told the file runs: the engine's word may still be the last
+    // file's.
+    return media != nullptr && m_delivered != MediaComponent::Stopped ? media->position() : 0.0;
 }
 
 double PlayerLink::duration() const {
@@ -151,7 +152,8 @@ bool PlayerLink::canPlay() const {
 
 bool PlayerLink::canSeek() const {
     const MediaComponent *media = component();
-    return media != nullptr && status() != Status::Stopped && media->canSeek();
+    // From the position the windows were told of, like position().
+    return media != nullptr && m_delivered != MediaComponent::Stopped && media->canSeek();
 }
 
 void PlayerLink::raise() {

@@ -5,7 +5,7 @@
 void MediaComponent::requestPlay() {
     if (reportedState() == Paused) {
         run();
-    } else if (reportedState() == Stopped && !isLoading()) {
+    } else if (reportedState() == Stopped && !isActive()) {
         // Queued, as every event: the owner's answer (a file put) never comes from inside this
         // call.
         QMetaObject::invokeMethod(

@@ -49,8 +49,8 @@ public:
     virtual void setStartPaused(bool /*on*/) {}
     // The state last reported, or about to be.
     virtual std::int32_t reportedState() const { return Stopped; }
-    // A file was put and has not reported running yet.
-    virtual bool isLoading() const { return false; }
+    // A file put is loading or playing (paused included): its reports may still be on their way.
+    virtual bool isActive() const { return false; }
     // How many files were put so far: a new number is a new track.
     virtual int filesPut() const { return 0; }
     // Volume in percent, 0 to 100: kept for every file.

@@ -176,10 +176,6 @@ void MpvComponent::run() {
     enterFullScreenIfWanted();
 }
 
-bool MpvComponent::isLoading() const {
-    return m_tracker.isActive() && m_tracker.reportedState() == Stopped;
-}
-
 void MpvComponent::stop() {
     qCDebug(lcPlayback) << "stop";
     m_sizeRead.reset();

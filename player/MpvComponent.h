@@ -40,7 +40,7 @@ public:
 
     void setStartPaused(bool on) override { m_startPaused = on; }
     std::int32_t reportedState() const override { return m_tracker.reportedState(); }
-    bool isLoading() const override;
+    bool isActive() const override { return m_tracker.isActive(); }
     int filesPut() const override { return m_filesPut; }
     void setVolume(int percent) override;
     int volume() const override { return m_media.volume(); }
