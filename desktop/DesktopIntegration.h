@@ -11,7 +11,7 @@
 class Form1;
 
 // The program's services to the desktop, beside the windows: the media controls (MPRIS) and no
-// screen blanking while a picture plays. Made once the playlist window exists; gone before it.
+// screen blanking while a film plays. Made once the playlist window exists; gone before it.
 class DesktopIntegration : public QObject {
     Q_OBJECT
 public:

@@ -1,10 +1,12 @@
 #include "desktop/MprisPlayer.h"
 
+#include "app/Logging.h"
 #include "desktop/PlayerLink.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -66,6 +68,13 @@ double MprisPlayer::volume() const {
     return m_link.volume() / 100.0;
 }
 
+void MprisPlayer::setRate(double rate) {
+    // A rate of 0 is a pause, as the interface asks; any other is ignored.
+    if (rate == 0.0) {
+        Pause();
+    }
+}
+
 void MprisPlayer::setVolume(double volume) {
     if (std::isfinite(volume)) {
         m_link.setVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100.0)));
@@ -85,30 +94,39 @@ bool MprisPlayer::canGoPrevious() const {
 }
 
 bool MprisPlayer::canPlay() const {
-    return !m_link.filePath().isEmpty();
-}
-
-bool MprisPlayer::canPause() const {
-    return !m_link.filePath().isEmpty();
+    return m_link.canPlay();
 }
 
 bool MprisPlayer::canSeek() const {
-    return m_link.status() != PlayerLink::Status::Stopped && m_link.duration() > 0.0;
+    return m_link.canSeek();
 }
 
 void MprisPlayer::Next() {
-    m_link.next();
+    if (canGoNext()) {
+        m_link.next();
+    }
 }
 
 void MprisPlayer::Previous() {
-    m_link.previous();
+    if (canGoPrevious()) {
+        m_link.previous();
+    }
 }
 
 void MprisPlayer::Pause() {
-    m_link.pause();
+    if (canPause()) {
+        m_link.pause();
+    }
 }
 
-void MprisPlayer::PlayPause() {
+void MprisPlayer::PlayPause(const QDBusMessage &message) {
+    // With nothing to start the interface wants an error, not silence.
+    if (!canPause()) {
+        message.setDelayedReply(true);
+        QDBusConnection::sessionBus().send(message.createErrorReply(
+            QDBusError::NotSupported, QStringLiteral("再生する項目が選ばれていません")));
+        return;
+    }
     m_link.playPause();
 }
 
@@ -117,18 +135,32 @@ void MprisPlayer::Stop() {
 }
 
 void MprisPlayer::Play() {
-    m_link.play();
+    if (canPlay()) {
+        m_link.play();
+    }
 }
 
 void MprisPlayer::Seek(qlonglong Offset) {
-    m_link.seek(m_link.position() + static_cast<double>(Offset) / kMicroseconds);
+    if (!canSeek()) {
+        return;
+    }
+    const double target = m_link.position() + static_cast<double>(Offset) / kMicroseconds;
+    // Beyond the end is the end: the next entry of a run, or the end of the playback.
+    if (target > m_link.duration()) {
+        m_link.endFile();
+        return;
+    }
+    m_link.seek(std::max(target, 0.0));
 }
 
 void MprisPlayer::SetPosition(const QDBusObjectPath &TrackId, qlonglong Position) {
-    // A position meant for a track that is no longer playing is ignored, as the interface says.
-    if (TrackId == trackId() && Position >= 0) {
-        m_link.seek(static_cast<double>(Position) / kMicroseconds);
+    // A position meant for a track that is no longer playing is ignored ("stale"), as is one
+    // outside the track.
+    if (!canSeek() || TrackId != trackId() || Position < 0 ||
+        Position > toMicroseconds(m_link.duration())) {
+        return;
     }
+    m_link.seek(static_cast<double>(Position) / kMicroseconds);
 }
 
 void MprisPlayer::OpenUri(const QString &) {
@@ -160,6 +192,8 @@ void MprisPlayer::announceChanges() {
     if (changed.isEmpty()) {
         return;
     }
+    qCDebug(lcDesktop) << "announced" << changed.keys()
+                       << changed.value(QStringLiteral("PlaybackStatus")).toString();
     QDBusMessage signal =
         QDBusMessage::createSignal(m_objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                    QStringLiteral("PropertiesChanged"));

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
 class PlayerLink;
 
 // org.mpris.MediaPlayer2.Player: what plays and the desktop's media controls. Next and Previous
-// are the keys "3" and "1" typed in the player; the rest drives the media component. Every
-// change of a property is announced with PropertiesChanged (the position excepted, as the
-// interface wants; a jump is announced with Seeked).
+// are the keys "3" and "1" typed in the player (a pause carries over to the entry they play);
+// Play with nothing playing is the player's own
+// play button (the selected entry, shown and named as a double-click plays it); the rest drives
+// the media component. Every change of a property is announced with PropertiesChanged (the
+// position excepted, as the interface wants; a jump is announced with Seeked, at the position
+// reached).
 class MprisPlayer : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
@@ -31,7 +35,7 @@ public:
 
     QString playbackStatus() const;
     double rate() const { return 1.0; }
-    void setRate(double) {} // one speed only
+    void setRate(double rate); // one speed only; 0 pauses
     QVariantMap metadata() const;
     double volume() const;
     void setVolume(double volume);
@@ -39,7 +43,7 @@ public:
     bool canGoNext() const;
     bool canGoPrevious() const;
     bool canPlay() const;
-    bool canPause() const;
+    bool canPause() const { return canPlay(); } // what can be started can be paused
     bool canSeek() const;
     bool canControl() const { return true; }
 
@@ -47,7 +51,7 @@ public Q_SLOTS:
     void Next();
     void Previous();
     void Pause();
-    void PlayPause();
+    void PlayPause(const QDBusMessage &message);
     void Stop();
     void Play();
     void Seek(qlonglong Offset);

@@ -5,6 +5,7 @@
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QPushButton>
 
@@ -37,22 +38,35 @@ void PlayerLink::follow(MediaComponent &component) {
     if (const std::optional<int> level = std::exchange(m_pendingVolume, std::nullopt)) {
         component.setVolume(*level);
     }
-    // Connected after the player window: its handlers have run (and armed or disarmed the keys)
-    // when these do.
+    m_delivered = component.reportedState();
+    // Connected after the player window: its handlers have run (and armed or disarmed the keys,
+    // and put the next entry of a run) when these do.
     connect(&component, &MediaComponent::StateChange, this, &PlayerLink::stateChanged);
     connect(&component, &MediaComponent::KeyPress, this, &PlayerLink::changed);
     connect(&component, &MediaComponent::volumeChanged, this, &PlayerLink::changed);
     connect(&component, &MediaComponent::mediaChanged, this, &PlayerLink::changed);
     connect(&component, &MediaComponent::seeked, this, &PlayerLink::seeked);
+    // Whether the picture can be seen at all.
+    component.window()->installEventFilter(this);
     Q_EMIT changed();
 }
 
-void PlayerLink::stateChanged(std::int32_t oldState, std::int32_t newState) {
-    // A start or a file replacing the one that ran, not a resume.
-    if (newState == MediaComponent::Running && oldState != MediaComponent::Paused) {
-        ++m_trackNumber;
-    }
+void PlayerLink::stateChanged(std::int32_t /*oldState*/, std::int32_t newState) {
+    m_delivered = newState;
     Q_EMIT changed();
+}
+
+bool PlayerLink::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        Q_EMIT changed();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 MediaComponent *PlayerLink::component() const {
@@ -61,18 +75,32 @@ MediaComponent *PlayerLink::component() const {
 
 PlayerLink::Status PlayerLink::status() const {
     const MediaComponent *media = component();
-    switch (media != nullptr ? media->reportedState() : MediaComponent::Stopped) {
+    if (media == nullptr) {
+        return Status::Stopped;
+    }
+    switch (m_delivered) {
     case MediaComponent::Running:
         return Status::Playing;
     case MediaComponent::Paused:
         return Status::Paused;
     default:
-        return Status::Stopped;
+        // A file put and starting (the next entry of a run, or a play just asked for) whose
+        // report of running is still on its way.
+        return media->isActive() ? Status::Playing : Status::Stopped;
     }
 }
 
 bool PlayerLink::showsPicture() const {
-    return status() == Status::Playing && component()->hasVideo();
+    if (status() != Status::Playing || !component()->hasMovingPicture()) {
+        return false;
+    }
+    const QWidget *window = component()->window();
+    return window->isVisible() && !window->isMinimized();
+}
+
+int PlayerLink::trackNumber() const {
+    const MediaComponent *media = component();
+    return media != nullptr ? media->filesPut() : 0;
 }
 
 MediaPath PlayerLink::filePath() const {
@@ -87,7 +115,9 @@ QString PlayerLink::title() const {
 
 double PlayerLink::position() const {
     const MediaComponent *media = component();
-    return media != nullptr && status() != Status::Stopped ? media->position() : 0.0;
+    // Not before the windows were told the file runs: the engine's word may still be the last
+    // file's.
+    return media != nullptr && m_delivered != MediaComponent::Stopped ? media->position() : 0.0;
 }
 
 double PlayerLink::duration() const {
@@ -101,17 +131,29 @@ int PlayerLink::volume() const {
 }
 
 bool PlayerLink::canGoNext() const {
-    if (!m_form1.hasPlayer() || m_form1.player().sequencer().keyArmed() != 1) {
+    // Stopped stays stopped: the keys stay armed after an end, but the desktop's Next must not
+    // start a playback.
+    if (status() == Status::Stopped || m_form1.player().sequencer().keyArmed() != 1) {
         return false;
     }
     return m_form1.entryCount() - 1 > m_form1.selectedPosition();
 }
 
 bool PlayerLink::canGoPrevious() const {
-    if (!m_form1.hasPlayer() || m_form1.player().sequencer().keyArmed() != 1) {
+    if (status() == Status::Stopped || m_form1.player().sequencer().keyArmed() != 1) {
         return false;
     }
     return m_form1.selectedPosition() > 0;
+}
+
+bool PlayerLink::canPlay() const {
+    return status() != Status::Stopped || m_form1.selectedPosition() >= 0;
+}
+
+bool PlayerLink::canSeek() const {
+    const MediaComponent *media = component();
+    // From the position the windows were told of, like position().
+    return media != nullptr && m_delivered != MediaComponent::Stopped && media->canSeek();
 }
 
 void PlayerLink::raise() {
@@ -134,16 +176,21 @@ void PlayerLink::previous() {
 
 void PlayerLink::typeKey(std::int16_t KeyAscii) {
     // Before any key could be armed there is no player window, and nothing to do.
-    if (m_form1.hasPlayer()) {
-        m_form1.player().typeKey(KeyAscii);
-        Q_EMIT changed();
+    if (!m_form1.hasPlayer()) {
+        return;
     }
+    // Paused stays paused: the entry the key plays starts paused.
+    MediaComponent &media = m_form1.player().ActiveMovie1();
+    media.setStartPaused(status() == Status::Paused);
+    m_form1.player().typeKey(KeyAscii);
+    media.setStartPaused(false);
+    Q_EMIT changed();
 }
 
 void PlayerLink::play() {
-    if (MediaComponent *media = component()) {
-        media->run();
-    }
+    // The player's own play control: a start goes to the playlist window, which makes the
+    // player window if there is none yet.
+    m_form1.player().ActiveMovie1().requestPlay();
 }
 
 void PlayerLink::pause() {
@@ -153,26 +200,28 @@ void PlayerLink::pause() {
 }
 
 void PlayerLink::playPause() {
-    if (status() == Status::Playing) {
-        pause();
-    } else {
-        play();
-    }
+    m_form1.player().ActiveMovie1().togglePlayback();
 }
 
 void PlayerLink::stop() {
-    // During a run, what "停止" does: the run ends, not just the file.
-    if (m_form1.Command1->text() == QStringLiteral("停止")) {
-        m_form1.Command1_Click();
-    }
-    if (MediaComponent *media = component(); media != nullptr && status() != Status::Stopped) {
-        media->stop();
+    // What "停止" and the player's close box do: the playback and any run end, the list is
+    // unlocked, even for a file still loading (which reports no end of its own).
+    if (status() != Status::Stopped || m_form1.Command1->text() == QStringLiteral("停止")) {
+        m_form1.stopRun();
     }
 }
 
 void PlayerLink::seek(double seconds) {
-    if (MediaComponent *media = component(); media != nullptr && status() != Status::Stopped) {
-        media->seek(std::clamp(seconds, 0.0, std::max(media->duration(), 0.0)));
+    if (canSeek()) {
+        component()->seek(std::clamp(seconds, 0.0, component()->duration()));
+    }
+}
+
+void PlayerLink::endFile() {
+    // A stop of the component itself, not "停止": reported as the end of the file, which the
+    // player window sequences like any other end.
+    if (canSeek()) {
+        component()->stop();
     }
 }
 

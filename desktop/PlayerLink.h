@@ -13,8 +13,10 @@ class MediaComponent;
 
 // The program as the desktop's services see it: what plays, and the few things they may ask.
 // It reads the windows through their public faces and acts the way a user would: the keys "1"
-// and "3" go through the player's key handler, a stop during a run through "停止". Nothing here
-// knows of D-Bus or X11.
+// and "3" go through the player's key handler, a stop through what "停止" does, a play with
+// nothing playing through the player's own play control (the selected entry, as a double-click
+// plays it). What it tells follows the reports the windows have seen, so that between two
+// entries of a run it keeps saying "playing". Nothing here knows of D-Bus or X11.
 class PlayerLink : public QObject {
     Q_OBJECT
 public:
@@ -23,18 +25,23 @@ public:
     explicit PlayerLink(Form1 &form1, QObject *parent = nullptr);
 
     Status status() const;
-    // A file with a picture is running (not paused, not sound only).
+    // A moving picture runs where it can be seen: not paused, not sound only, not a still
+    // picture (a song's cover, an image), the player window neither hidden nor minimised.
     bool showsPicture() const;
     MediaPath filePath() const;
     QString title() const;
     double position() const;
     double duration() const;
     int volume() const;
-    // Counts the files started so far: a new number is a new track.
-    int trackNumber() const { return m_trackNumber; }
-    // The key "3" / "1" typed in the player would play something now.
+    // Counts the files put so far: a new number is a new track.
+    int trackNumber() const;
+    // While something plays, the key "3" / "1" typed in the player would play another entry.
     bool canGoNext() const;
     bool canGoPrevious() const;
+    // play() would resume or start something: a playback is under way or an entry selected.
+    bool canPlay() const;
+    // The file playing can be sought.
+    bool canSeek() const;
 
     void raise();
     void quit();
@@ -44,13 +51,19 @@ public:
     void pause();
     void playPause();
     void stop();
+    // Within the file, when it can be sought.
     void seek(double seconds);
+    // The file ends as at its own end: in a run the next entry follows, else the playback ends.
+    void endFile();
     void setVolume(int percent);
 
 Q_SIGNALS:
     // Anything above may have changed.
     void changed();
     void seeked(double seconds);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void follow(MediaComponent &component);
@@ -59,7 +72,7 @@ private:
     MediaComponent *component() const;
 
     Form1 &m_form1;
-    int m_trackNumber = 0;
+    std::int32_t m_delivered = 0; // the new state of the last report delivered to the windows
     // A level asked for before the player window exists, given to its component once it does.
     std::optional<int> m_pendingVolume;
 };

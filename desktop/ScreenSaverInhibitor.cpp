@@ -1,22 +1,29 @@
 #include "desktop/ScreenSaverInhibitor.h"
 
+#include "app/Logging.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QThread>
+
+#include <limits>
 
 #include <xcb/xcb.h>
 
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
-// A service that has not answered by then is taken as absent.
-constexpr int kCallTimeoutMs = 2000;
 const QString path = QStringLiteral("/org/freedesktop/ScreenSaver");
+// An answer is awaited however long it takes: one counted as lost would leave the service
+// holding an inhibition nobody gives back. The call is asynchronous, so nothing waits for it.
+constexpr int kNoTimeout = std::numeric_limits<int>::max();
 
-QDBusMessage screenSaverCall(const QString &method) {
-    return QDBusMessage::createMethodCall(service, path, service, method);
+QDBusMessage screenSaverCall(const QString &destination, const QString &method) {
+    return QDBusMessage::createMethodCall(destination, path, service, method);
 }
 
 xcb_connection_t *x11Connection() {
@@ -26,26 +33,45 @@ xcb_connection_t *x11Connection() {
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
+void giveBack(const QString &owner, std::uint32_t cookie) {
+    // To the very service that gave it: after a restart the name belongs to another one, which
+    // may have handed out the same number to somebody else.
+    qCDebug(lcDesktop) << "screen saver cookie" << cookie << "given back to" << owner;
+    QDBusMessage call = screenSaverCall(owner, QStringLiteral("UnInhibit"));
+    call << cookie;
+    QDBusConnection::sessionBus().send(call);
+}
+
 } // namespace
 
 ScreenSaverInhibitor::ScreenSaverInhibitor(QObject *parent, std::chrono::milliseconds resetInterval)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_serviceWatcher(service, QDBusConnection::sessionBus(),
+                       QDBusServiceWatcher::WatchForOwnerChange) {
     m_xReset.setInterval(resetInterval);
     connect(&m_xReset, &QTimer::timeout, this, &ScreenSaverInhibitor::resetXScreenSaver);
+    connect(&m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &newOwner) {
+                ownerChanged(newOwner);
+            });
 }
 
 ScreenSaverInhibitor::~ScreenSaverInhibitor() {
     setInhibited(false);
-    // A request still out at exit would leave an inhibition behind: its answer is awaited (the
-    // call's own short timeout bounds the wait) and the cookie given back.
-    if (QDBusPendingCallWatcher *out = m_pending) {
-        out->waitForFinished(); // may run the answer's handler, which gives the cookie back
-        if (m_pending) {
-            const QDBusPendingReply<std::uint32_t> reply = *out;
-            if (!reply.isError()) {
-                m_cookie = reply.value();
-                release();
-            }
+    // Requests still out at exit would leave inhibitions behind: their answers are awaited a
+    // little (the bus delivers them on a thread of its own) and the cookies given back. A
+    // service that answers later still drops them when the program's connection closes.
+    const QDeadlineTimer deadline(exitWait);
+    for (QDBusPendingCallWatcher *out : m_unanswered) {
+        if (out == nullptr) {
+            continue;
+        }
+        while (!out->isFinished() && !deadline.hasExpired()) {
+            QThread::msleep(5);
+        }
+        const QDBusPendingReply<std::uint32_t> reply = *out;
+        if (out->isFinished() && !reply.isError()) {
+            giveBack(out->reply().service(), reply.value());
         }
     }
 }
@@ -68,7 +94,7 @@ void ScreenSaverInhibitor::setInhibited(bool on) {
 }
 
 void ScreenSaverInhibitor::requestInhibit() {
-    // The previous request is still out: its reply decides (held or given back at once).
+    // The request out to the present owner decides when it is answered (held, or given back).
     if (m_pending || m_cookie) {
         return;
     }
@@ -76,33 +102,57 @@ void ScreenSaverInhibitor::requestInhibit() {
     if (!bus.isConnected()) {
         return;
     }
-    QDBusMessage call = screenSaverCall(QStringLiteral("Inhibit"));
+    QDBusMessage call = screenSaverCall(service, QStringLiteral("Inhibit"));
     call << QStringLiteral("Varnopi") << QStringLiteral("動画を再生中");
     // Asynchronous: the desktop's service must never hold up the player.
-    m_pending = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), this);
-    connect(m_pending, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher *done) {
-                done->deleteLater();
-                m_pending.clear();
-                const QDBusPendingReply<std::uint32_t> reply = *done;
-                if (reply.isError()) {
-                    return; // no such service on this desktop
-                }
-                m_cookie = reply.value();
-                if (!m_wanted) {
-                    release(); // lifted while the request was out
-                }
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kNoTimeout), this);
+    m_pending = watcher;
+    m_unanswered.emplace_back(watcher);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, generation = m_generation](QDBusPendingCallWatcher *done) {
+                answered(*done, generation);
             });
 }
 
-void ScreenSaverInhibitor::release() {
-    if (!m_cookie) {
-        return; // none held; one still requested is given back when its reply comes
+void ScreenSaverInhibitor::answered(QDBusPendingCallWatcher &done, int generation) {
+    done.deleteLater();
+    if (m_pending == &done) {
+        m_pending.clear();
     }
-    QDBusMessage call = screenSaverCall(QStringLiteral("UnInhibit"));
-    call << *m_cookie;
-    m_cookie.reset();
-    QDBusConnection::sessionBus().send(call);
+    std::erase_if(m_unanswered, [&done](const QPointer<QDBusPendingCallWatcher> &out) {
+        return out == nullptr || out == &done;
+    });
+    const QDBusPendingReply<std::uint32_t> reply = done;
+    if (reply.isError()) {
+        qCDebug(lcDesktop) << "screen saver not inhibited:" << reply.error().message();
+        return; // no such service on this desktop, or it went away without answering
+    }
+    const QString owner = done.reply().service();
+    qCDebug(lcDesktop) << "screen saver cookie" << reply.value() << "from" << owner;
+    if (generation == m_generation && m_wanted && !m_cookie) {
+        m_cookie = Cookie{reply.value(), owner};
+        return;
+    }
+    // Lifted while the request was out, or answered by an owner the name no longer has.
+    giveBack(owner, reply.value());
+}
+
+void ScreenSaverInhibitor::release() {
+    if (m_cookie) {
+        giveBack(m_cookie->owner, m_cookie->value);
+        m_cookie.reset();
+    }
+}
+
+void ScreenSaverInhibitor::ownerChanged(const QString &newOwner) {
+    // The session restarted the service (or it left): what the old one holds is no inhibition
+    // any more; what it still answers is given back to it.
+    ++m_generation;
+    m_pending.clear();
+    release();
+    if (m_wanted && !newOwner.isEmpty()) {
+        requestInhibit();
+    }
 }
 
 void ScreenSaverInhibitor::resetXScreenSaver() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include <mpv/client.h>
@@ -18,6 +19,12 @@ bool DisplaySizeRead::answers(const mpv_event &reply) const {
 
 bool DisplaySizeRead::take(const mpv_event &reply) {
     const auto *property = static_cast<const mpv_event_property *>(reply.data);
+    if (std::strcmp(property->name, properties[2]) == 0) {
+        // Unavailable without a video track: no picture at all, and so no still one.
+        m_still = reply.error >= 0 && property->format == MPV_FORMAT_FLAG &&
+                  *static_cast<const int *>(property->data) != 0;
+        return ++m_replies >= std::size(properties);
+    }
     std::optional<std::int64_t> value;
     if (reply.error >= 0 && property->format == MPV_FORMAT_INT64) {
         value = *static_cast<const std::int64_t *>(property->data);
@@ -27,7 +34,7 @@ bool DisplaySizeRead::take(const mpv_event &reply) {
     } else {
         m_height = value;
     }
-    return ++m_replies >= 2;
+    return ++m_replies >= std::size(properties);
 }
 
 std::optional<QSize> DisplaySizeRead::size() const {

@@ -26,6 +26,10 @@ Form2::Form2(PlaylistControl &playlist, const ComponentFactory &makeComponent)
     m_ActiveMovie1->installEventFilter(this);
     connect(m_ActiveMovie1, &MediaComponent::StateChange, this, &Form2::ActiveMovie1_StateChange);
     connect(m_ActiveMovie1, &MediaComponent::KeyPress, this, &Form2::ActiveMovie1_KeyPress);
+    // A start asked for while nothing plays (the player's own play button or Space, the
+    // desktop's Play) plays the selected entry as a double-click does: shown, named in the
+    // status line, the list locked until its end.
+    connect(m_ActiveMovie1, &MediaComponent::startRequested, this, [this] { m_playlist.Saisei(); });
 }
 
 void Form2::Rop_Data(std::int16_t RopCount) {

@@ -32,19 +32,37 @@ public:
     // true: the picture fills the screen once playback runs again; false: back in the window.
     virtual void setFullScreenMode(bool on) = 0;
     virtual void pause() = 0;
+    // Resumes a paused playback. It never starts a file: after a stop or an end nothing plays
+    // but what is put again.
     virtual void run() = 0;
     virtual void stop() = 0;
 
+    // The play control of the component and of the desktop: resumes a pause; with nothing
+    // loading or playing it asks for a start (startRequested), as only the program puts files.
+    void requestPlay();
+    // Pauses what runs, and otherwise requestPlay().
+    void togglePlayback();
+
     // For the desktop around the program (sound level, media controls, screen saver); none of
     // it is used by the windows. The defaults belong to a component that plays nothing.
+    // The next file put starts paused, at its start (the desktop's Next during a pause: paused
+    // stays paused). Only for files put while it is set.
+    virtual void setStartPaused(bool /*on*/) {}
     // The state last reported, or about to be.
     virtual std::int32_t reportedState() const { return Stopped; }
+    // A file put is loading or playing (paused included): its reports may still be on their way.
+    virtual bool isActive() const { return false; }
+    // How many files were put so far: a new number is a new track.
+    virtual int filesPut() const { return 0; }
     // Volume in percent, 0 to 100: kept for every file.
     virtual void setVolume(int /*percent*/) {}
     virtual int volume() const { return 100; }
     virtual void setMuted(bool /*muted*/) {}
     virtual bool isMuted() const { return false; }
-    // To an absolute position in seconds, within the file that plays.
+    // The file playing can be sought (its length is known and the engine can move in it).
+    virtual bool canSeek() const { return false; }
+    // To an absolute position in seconds, within the file that plays; nothing if it cannot be
+    // sought.
     virtual void seek(double /*seconds*/) {}
     virtual double position() const { return 0.0; }
     virtual double duration() const { return 0.0; } // 0: not known
@@ -53,6 +71,8 @@ public:
     virtual QString title() const { return {}; }
     // The file playing has a picture (false for sound only and for no file).
     virtual bool hasVideo() const { return false; }
+    // That picture moves: a film, not a song's cover or a still image.
+    virtual bool hasMovingPicture() const { return false; }
 
 Q_SIGNALS:
     void StateChange(std::int32_t oldState, std::int32_t newState);
@@ -60,7 +80,10 @@ Q_SIGNALS:
     void KeyPress(std::int16_t keyAscii);
 
     void volumeChanged(); // level or mute
-    void mediaChanged();  // title, duration or picture
-    // The position jumped (a seek), to this many seconds.
+    void mediaChanged();  // file put, title, duration or picture
+    // The position jumped (a seek); the position reached, in seconds.
     void seeked(double seconds);
+    // The user asked to play while nothing was loaded: the owner decides what (see
+    // requestPlay). Delivered from the event loop.
+    void startRequested();
 };

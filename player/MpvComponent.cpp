@@ -32,10 +32,11 @@ namespace {
 // 3990 twips at 15 twips per pixel: the bar alone, as for a sound file.
 constexpr int kBarWidth = 266;
 
-// The read of the tracks a loaded file has. The other replies are numbered from 1 upwards, and
-// those of the picture played ahead and of the picture's turn from the top down: each reply
-// goes to whoever asked, so no two may share a number.
+// Replies go to whoever asked by their numbers, so no two askers may share one. Loads and size
+// reads are numbered from 1 upwards (entry ids); the picture played ahead, the picture's turn,
+// the read of a loaded file's tracks and that of the position a seek reached from the top down.
 constexpr std::uint64_t kTrackListReply = PictureTurn::ReplyId - 1;
+constexpr std::uint64_t kSeekReached = PictureTurn::ReplyId - 2;
 static_assert(PictureTurn::ReplyId != PictureRehearsal::ReplyId);
 
 } // namespace
@@ -73,6 +74,7 @@ MpvComponent::MpvComponent(QWidget *parent)
                                      Q_EMIT mediaChanged();
                                  },
                              .title = [this] { Q_EMIT mediaChanged(); },
+                             .seekable = [this] { Q_EMIT mediaChanged(); },
                              .volume =
                                  [this](int percent, bool muted) {
                                      m_bar->volume().setLevel(percent, muted);
@@ -99,13 +101,7 @@ MpvComponent::MpvComponent(QWidget *parent)
     m_engine->setEventHandler([this](const mpv_event &event) { onEngineEvent(event); });
 
     connect(m_video, &VideoView::frameDrawn, this, &MpvComponent::frameDrawn);
-    connect(m_bar, &ControlBar::playPauseClicked, this, [this] {
-        if (m_tracker.reportedState() == Running) {
-            pause();
-        } else {
-            run();
-        }
-    });
+    connect(m_bar, &ControlBar::playPauseClicked, this, &MpvComponent::togglePlayback);
     connect(m_bar, &ControlBar::stopClicked, this, &MpvComponent::stop);
     connect(m_bar, &ControlBar::seekRequested, this, &MpvComponent::seek);
     connect(&m_bar->volume(), &VolumeControl::levelRequested, this, &MpvComponent::setVolume);
@@ -129,6 +125,11 @@ void MpvComponent::setFileName(const MediaPath &path) {
     }
     m_lastFile = path;
     m_sizeRead.reset();
+    m_seekPending = false;
+    m_pausedAtStart = m_startPaused;
+    ++m_filesPut;
+    // From the event loop, as every event: the desktop reads the new track after this call.
+    QMetaObject::invokeMethod(this, &MpvComponent::mediaChanged, Qt::QueuedConnection);
 
     if (const QString problem = mediaFileProblem(path); !problem.isEmpty()) {
         qCWarning(lcPlayback).noquote() << "cannot play" << path.text() << "-" << problem;
@@ -172,10 +173,10 @@ void MpvComponent::pause() {
 }
 
 void MpvComponent::run() {
+    // Only a resume: a file played again after a stop or its end would play outside the
+    // program's sequence, unannounced, perhaps behind a hidden window.
     if (m_tracker.resume()) {
         m_engine->setFlag("pause", false);
-    } else if (!m_tracker.isActive() && !m_lastFile.isEmpty()) {
-        setFileName(m_lastFile); // after a stop or the end: from the start
     }
     enterFullScreenIfWanted();
 }
@@ -183,6 +184,8 @@ void MpvComponent::run() {
 void MpvComponent::stop() {
     qCDebug(lcPlayback) << "stop";
     m_sizeRead.reset();
+    m_seekPending = false;
+    m_pausedAtStart = false;
     if (m_tracker.stop()) {
         m_engine->command(0, {"stop"});
     }
@@ -191,7 +194,7 @@ void MpvComponent::stop() {
 void MpvComponent::load(const MediaPath &path) {
     m_loadingFile = path;
     // The engine's pause is global and would carry over to the new file.
-    m_engine->setFlag("pause", false);
+    m_engine->setFlag("pause", m_pausedAtStart);
     const PlaybackTracker::Token token = m_tracker.beginLoad();
     qCDebug(lcPlayback).noquote() << "load" << path.text();
     const QByteArray options = loadOptions(subtitlesBeside(path));
@@ -209,7 +212,7 @@ bool MpvComponent::adopt(const MediaPath &path) {
     }
     qCDebug(lcPlayback).noquote() << "adopt the queued" << path.text();
     // As for a load: the engine's pause is global.
-    m_engine->setFlag("pause", false);
+    m_engine->setFlag("pause", m_pausedAtStart);
     return true;
 }
 
@@ -220,11 +223,25 @@ void MpvComponent::queueFile(PlaybackTracker::Token token, const MediaPath &path
                       {"loadfile", path.native().constData(), "append", options.constData()});
 }
 
+bool MpvComponent::canSeek() const {
+    return m_tracker.isActive() && m_tracker.reportedState() != Stopped && m_media.isSeekable() &&
+           m_media.duration() > 0.0;
+}
+
 void MpvComponent::seek(double seconds) {
-    if (m_tracker.isActive()) {
-        const QByteArray target = QByteArray::number(seconds, 'f', 3);
-        m_engine->command(0, {"seek", target.constData(), "absolute"});
-        Q_EMIT seeked(seconds);
+    if (!canSeek()) {
+        return;
+    }
+    const QByteArray target = QByteArray::number(seconds, 'f', 3);
+    m_engine->command(0, {"seek", target.constData(), "absolute"});
+    // Told once the engine has got there: where it lands is not always where it was asked to.
+    m_seekPending = true;
+}
+
+void MpvComponent::onSeekReached(const mpv_event &event) {
+    const auto *property = static_cast<const mpv_event_property *>(event.data);
+    if (event.error >= 0 && property->format == MPV_FORMAT_DOUBLE && m_tracker.isActive()) {
+        Q_EMIT seeked(*static_cast<const double *>(property->data));
     }
 }
 
@@ -258,13 +275,18 @@ void MpvComponent::onEngineEvent(const mpv_event &event) {
     }
     case MPV_EVENT_PLAYBACK_RESTART:
         m_tracker.playbackRestarted();
+        if (std::exchange(m_seekPending, false)) {
+            m_engine->getDouble(kSeekReached, "time-pos");
+        }
         break;
     case MPV_EVENT_FILE_LOADED:
         // Subtitles beside the file are shown only where the file itself shows none.
         m_engine->getNode(kTrackListReply, "track-list");
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
-        if (event.reply_userdata != kTrackListReply) {
+        if (event.reply_userdata == kSeekReached) {
+            onSeekReached(event);
+        } else if (event.reply_userdata != kTrackListReply) {
             onSizeReply(event);
         } else if (const std::optional<std::int64_t> id = sideSubtitleToShow(event)) {
             m_engine->command(0, {"set", "sid", QByteArray::number(*id).constData()});
@@ -300,8 +322,9 @@ void MpvComponent::readDisplaySize(PlaybackTracker::EntryId entry) {
     // Read once, when playback starts: the video parameters come and go piecemeal around
     // each end of file, and following them makes the window flicker.
     m_sizeRead.emplace(entry);
-    m_engine->getInt64(m_sizeRead->replyId(), "dwidth");
-    m_engine->getInt64(m_sizeRead->replyId(), "dheight");
+    m_engine->getInt64(m_sizeRead->replyId(), DisplaySizeRead::properties[0]);
+    m_engine->getInt64(m_sizeRead->replyId(), DisplaySizeRead::properties[1]);
+    m_engine->getFlag(m_sizeRead->replyId(), DisplaySizeRead::properties[2]);
 }
 
 void MpvComponent::onSizeReply(const mpv_event &event) {
@@ -309,8 +332,11 @@ void MpvComponent::onSizeReply(const mpv_event &event) {
         return;
     }
     const DisplaySizeRead read = *std::exchange(m_sizeRead, std::nullopt);
-    applyDisplaySize(read.size());     // before the report of 2: the window fits to it
-    m_tracker.sizeKnown(read.entry()); // which also queues the next file behind it
+    applyDisplaySize(read.size(), read.still()); // before the report of 2: the window fits
+    m_tracker.sizeKnown(read.entry());           // which also queues the next file behind it
+    if (std::exchange(m_pausedAtStart, false)) {
+        pause(); // reported as started, then paused: the keys are armed as for any start
+    }
     enterFullScreenIfWanted();
 }
 
@@ -358,11 +384,13 @@ void MpvComponent::showUnplayable(const MediaPath &path, const QString &reason) 
     setNaturalSize(QSize(kBarWidth, m_message->sizeHint().height() + ControlBar::BarHeight));
 }
 
-void MpvComponent::applyDisplaySize(std::optional<QSize> display) {
+void MpvComponent::applyDisplaySize(std::optional<QSize> display, bool still) {
     m_message->hide();
     m_overlay->setSoundOnlyName(display ? QString() : m_loadingFile.fileName());
-    if (m_hasVideo != display.has_value()) {
+    qCDebug(lcPlayback) << "picture" << display.value_or(QSize()) << "still" << still;
+    if (m_hasVideo != display.has_value() || m_stillPicture != still) {
         m_hasVideo = display.has_value();
+        m_stillPicture = still;
         Q_EMIT mediaChanged();
     }
     if (display) {

@@ -39,17 +39,22 @@ public:
     void run() override;
     void stop() override;
 
+    void setStartPaused(bool on) override { m_startPaused = on; }
     std::int32_t reportedState() const override { return m_tracker.reportedState(); }
+    bool isActive() const override { return m_tracker.isActive(); }
+    int filesPut() const override { return m_filesPut; }
     void setVolume(int percent) override;
     int volume() const override { return m_media.volume(); }
     void setMuted(bool muted) override;
     bool isMuted() const override { return m_media.isMuted(); }
+    bool canSeek() const override;
     void seek(double seconds) override;
     double position() const override { return m_media.position(); }
     double duration() const override { return m_media.duration(); }
     MediaPath fileName() const override { return m_lastFile; }
     QString title() const override { return m_media.title(); }
     bool hasVideo() const override { return m_hasVideo; }
+    bool hasMovingPicture() const override { return m_hasVideo && !m_stillPicture; }
 
     // For tests: what the engine itself says it plays at (a blocking read of its property).
     std::optional<double> engineDouble(const char *property) const;
@@ -70,6 +75,7 @@ private:
     void onEngineEvent(const mpv_event &event);
     void onCommandReply(const mpv_event &event);
     void onSizeReply(const mpv_event &event);
+    void onSeekReached(const mpv_event &event);
     void readDisplaySize(PlaybackTracker::EntryId entry);
     void onLoadFailed(int error);
     void queueReport(std::int32_t oldState, std::int32_t newState);
@@ -78,7 +84,7 @@ private:
     bool adopt(const MediaPath &path);
     void queueFile(PlaybackTracker::Token token, const MediaPath &path);
     void showUnplayable(const MediaPath &path, const QString &reason);
-    void applyDisplaySize(std::optional<QSize> display);
+    void applyDisplaySize(std::optional<QSize> display, bool still);
     QSize fitToScreen(QSize display) const;
     void setNaturalSize(QSize size);
     void layoutChildren();
@@ -104,6 +110,11 @@ private:
     std::optional<DisplaySizeRead> m_sizeRead;
     QSize m_naturalSize;
 
-    bool m_hasVideo = false; // as the last display size read told
-    int m_wheelAngle = 0;    // wheel turns short of a step
+    bool m_hasVideo = false;      // as the last display size read told
+    bool m_stillPicture = false;  // and whether that picture is a still image
+    bool m_seekPending = false;   // a seek was sent: the position it reaches is to be told
+    bool m_startPaused = false;   // files put now start paused
+    bool m_pausedAtStart = false; // the file put last starts paused
+    int m_filesPut = 0;
+    int m_wheelAngle = 0; // wheel turns short of a step
 };

@@ -168,6 +168,14 @@ void MpvEngine::getNode(std::uint64_t replyId, const char *name) {
     check(mpv_get_property_async(m_handle, replyId, name, MPV_FORMAT_NODE), name);
 }
 
+void MpvEngine::getFlag(std::uint64_t replyId, const char *name) {
+    check(mpv_get_property_async(m_handle, replyId, name, MPV_FORMAT_FLAG), name);
+}
+
+void MpvEngine::getDouble(std::uint64_t replyId, const char *name) {
+    check(mpv_get_property_async(m_handle, replyId, name, MPV_FORMAT_DOUBLE), name);
+}
+
 void MpvEngine::setDouble(const char *name, double value) {
     check(mpv_set_property_async(m_handle, 0, name, MPV_FORMAT_DOUBLE, &value), name);
 }

@@ -32,6 +32,8 @@ public:
     void setFlag(const char *name, bool value);
     void getInt64(std::uint64_t replyId, const char *name);
     void getNode(std::uint64_t replyId, const char *name);
+    void getFlag(std::uint64_t replyId, const char *name);
+    void getDouble(std::uint64_t replyId, const char *name);
     void setDouble(const char *name, double value);
     void observeDouble(std::uint64_t replyId, const char *name);
     void observeFlag(std::uint64_t replyId, const char *name);

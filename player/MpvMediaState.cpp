@@ -15,6 +15,7 @@ constexpr std::uint64_t kDuration = 2;
 constexpr std::uint64_t kVolume = 3;
 constexpr std::uint64_t kMute = 4;
 constexpr std::uint64_t kTitle = 5;
+constexpr std::uint64_t kSeekable = 6;
 } // namespace
 
 MpvMediaState::MpvMediaState(MpvEngine &engine, Hooks hooks)
@@ -25,11 +26,12 @@ MpvMediaState::MpvMediaState(MpvEngine &engine, Hooks hooks)
     m_engine.observeDouble(kVolume, "volume");
     m_engine.observeFlag(kMute, "mute");
     m_engine.observeString(kTitle, "media-title");
+    m_engine.observeFlag(kSeekable, "seekable");
 }
 
 bool MpvMediaState::take(const mpv_event &event) {
     if (event.event_id != MPV_EVENT_PROPERTY_CHANGE || event.reply_userdata < kTimePos ||
-        event.reply_userdata > kTitle) {
+        event.reply_userdata > kSeekable) {
         return false;
     }
     const auto &property = *static_cast<const mpv_event_property *>(event.data);
@@ -51,6 +53,12 @@ bool MpvMediaState::take(const mpv_event &event) {
         }
         m_title = QString::fromUtf8(*static_cast<char *const *>(property.data));
         m_hooks.title();
+        break;
+    case kSeekable:
+        // Unavailable between files: not seekable then.
+        m_seekable =
+            property.format == MPV_FORMAT_FLAG && *static_cast<const int *>(property.data) != 0;
+        m_hooks.seekable();
         break;
     case kVolume:
         if (property.format != MPV_FORMAT_DOUBLE) {

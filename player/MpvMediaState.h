@@ -8,13 +8,15 @@ struct mpv_event;
 class MpvEngine;
 
 // What the engine says of the file playing and of its sound, kept as it last said it: the
-// position, the duration, the title, the volume and mute. Told to the owner through the hooks.
+// position, the duration, whether it can be sought, the title, the volume and mute. Told to the
+// owner through the hooks.
 class MpvMediaState {
 public:
     struct Hooks {
         std::function<void(double seconds)> position;
         std::function<void(double seconds)> duration;
         std::function<void()> title;
+        std::function<void()> seekable;
         std::function<void(int percent, bool muted)> volume;
     };
 
@@ -33,6 +35,7 @@ public:
     bool isMuted() const { return m_muted; }
     double position() const { return m_position; }
     double duration() const { return m_duration; }
+    bool isSeekable() const { return m_seekable; }
     QString title() const { return m_title; }
 
 private:
@@ -42,5 +45,6 @@ private:
     bool m_muted = false;
     double m_position = 0.0;
     double m_duration = 0.0;
+    bool m_seekable = false;
     QString m_title;
 };

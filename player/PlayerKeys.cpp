@@ -10,6 +10,9 @@ namespace {
 constexpr double kSeekStep = 5.0;
 
 void seekBy(MediaComponent &component, double seconds) {
+    if (!component.canSeek()) {
+        return; // a file of unknown length: the key does nothing rather than jump to its start
+    }
     const double end = std::max(component.duration(), 0.0);
     component.seek(std::clamp(component.position() + seconds, 0.0, end));
 }
@@ -23,11 +26,7 @@ bool actOnPlayerKey(const QKeyEvent &event, MediaComponent &component) {
     }
     switch (event.key()) {
     case Qt::Key_Space:
-        if (component.reportedState() == MediaComponent::Running) {
-            component.pause();
-        } else {
-            component.run();
-        }
+        component.togglePlayback();
         return true;
     case Qt::Key_Left:
         seekBy(component, -kSeekStep);

@@ -1,177 +1,45 @@
-// The program's services to the desktop, through a real session bus (run inside
-// dbus-run-session) and the real engine: the media controls as gdbus and playerctl see and
-// drive them, and the screen saver, against a fake org.freedesktop.ScreenSaver registered here
-// and the X server's own idle timer.
+// The media controls (MPRIS) through a real session bus (run inside dbus-run-session) and the
+// real engine: both interfaces as gdbus and playerctl see and drive them, property by property
+// and method by method.
 
-#include "app/Varnopi.h"
-#include "desktop/DesktopIntegration.h"
-#include "player/MediaComponent.h"
-#include "player/MpvComponent.h"
-#include "player/VolumeControl.h"
-#include "playlist/Form1.h"
-#include "playlist/PlaylistBox.h"
+#include "support/DesktopSession.h"
+#include "support/MakeClip.h"
 #include "support/RunState.h"
 #include "support/TestMedia.h"
 
+#include "player/VolumeControl.h"
+
 #include <QApplication>
-#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QSet>
 #include <QSlider>
-#include <QTest>
+#include <QTemporaryDir>
 #include <QUrl>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/scrnsaver.h>
-
-#include <algorithm>
-#include <memory>
-#include <optional>
+#include <cmath>
 
 namespace {
 
+using testsupport::ended;
+using testsupport::getAll;
 using testsupport::media;
+using testsupport::playerctl;
+using testsupport::playing;
+using Program = testsupport::DesktopProgram;
+using Watch = testsupport::BusWatch;
+using testsupport::gdbusCall;
+using testsupport::objectPath;
+using testsupport::playerInterface;
+using testsupport::playerProperty;
+using testsupport::runTool;
+using testsupport::service;
+using testsupport::ToolResult;
 
-const QString playing = QStringLiteral("を再生中");
-const QString service = QStringLiteral("org.mpris.MediaPlayer2.varnopi");
-const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-
-struct ToolResult {
-    int code = -1;
-    QString out;
-};
-
-// Runs a client while the event loop goes on: the program answers it from this very thread.
-ToolResult runTool(const QString &program, const QStringList &args) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, args);
-    QElapsedTimer clock;
-    clock.start();
-    while (process.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
-        QTest::qWait(10);
-    }
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
-}
-
-ToolResult playerctl(const QStringList &args) {
-    return runTool(QStringLiteral("playerctl"),
-                   QStringList{QStringLiteral("-p"), QStringLiteral("varnopi")} + args);
-}
-
-// A method or a property read through gdbus, as any other client of the bus would.
-ToolResult gdbusCall(const QString &method, const QStringList &args = {}) {
-    return runTool(QStringLiteral("gdbus"),
-                   QStringList{QStringLiteral("call"), QStringLiteral("--session"),
-                               QStringLiteral("--dest"), service, QStringLiteral("--object-path"),
-                               objectPath, QStringLiteral("--method"), method} +
-                       args);
-}
-
-ToolResult getAll(const QString &interface) {
-    return gdbusCall(QStringLiteral("org.freedesktop.DBus.Properties.GetAll"), {interface});
-}
-
-// Stands in for the desktop's screen saver service: records what it was asked.
-class FakeScreenSaver : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-public:
-    QStringList calls;
-    QSet<uint> held;
-    int mostHeld = 0;
-
-public Q_SLOTS:
-    uint Inhibit(const QString &application, const QString &reason) {
-        Q_UNUSED(reason);
-        const uint cookie = ++m_lastCookie;
-        calls.append(QStringLiteral("Inhibit:") + application);
-        held.insert(cookie);
-        mostHeld = std::max(mostHeld, static_cast<int>(held.size()));
-        return cookie;
-    }
-    void UnInhibit(uint cookie) {
-        calls.append(held.remove(cookie) ? QStringLiteral("UnInhibit")
-                                         : QStringLiteral("UnInhibit:unknown"));
-    }
-
-private:
-    uint m_lastCookie = 0;
-};
-
-// Notes what the program announces on the bus, seen from another connection.
-class BusWatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QVariantMap> changes; // org.mpris.MediaPlayer2.Player PropertiesChanged
-    QList<qlonglong> seeks;
-
-public Q_SLOTS:
-    void propertiesChanged(const QString &interface, const QVariantMap &changed,
-                           const QStringList &) {
-        if (interface == QLatin1String("org.mpris.MediaPlayer2.Player")) {
-            changes.append(changed);
-        }
-    }
-    void seeked(qlonglong position) { seeks.append(position); }
-};
-
-struct Program {
-    Form1 form1{varnopi::engineComponentFactory()};
-    // The X server's screen saver is reset every 200 ms here, to be seen within a test.
-    std::unique_ptr<DesktopIntegration> desktop =
-        std::make_unique<DesktopIntegration>(form1, std::chrono::milliseconds(200));
-
-    QStringList reports;
-
-    // Reports of running since the start (a file replacing a running one included).
-    int starts() const {
-        return static_cast<int>(
-            std::count_if(reports.cbegin(), reports.cend(), [](const QString &r) {
-                return r.endsWith(QLatin1String(">2")) && r != QLatin1String("1>2");
-            }));
-    }
-
-    explicit Program(const QStringList &entries) {
-        form1.show();
-        form1.List1_OLEDragDrop(entries);
-        QObject::connect(&form1.player().ActiveMovie1(), &MediaComponent::StateChange, &form1,
-                         [this](std::int32_t oldState, std::int32_t newState) {
-                             reports.append(QStringLiteral("%1>%2").arg(oldState).arg(newState));
-                         });
-    }
-
-    MpvComponent &component() { return static_cast<MpvComponent &>(form1.player().ActiveMovie1()); }
-    std::int32_t state() { return component().reportedState(); }
-    QString label() const { return form1.Label1->text(); }
-    void play(int row) {
-        form1.List1->setCurrentRow(row);
-        form1.List1_DblClick();
-    }
-};
-
-// How long the X server has seen no input, in ms.
-unsigned long xIdle() {
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return 0;
-    }
-    XScreenSaverInfo info{};
-    XScreenSaverQueryInfo(display, DefaultRootWindow(display), &info);
-    XCloseDisplay(display);
-    return info.idle;
-}
+// Ten seconds: time enough to pause, seek and stop in it.
+const char *const longClip = "video-quarters.mp4";
+const char *const longClip2 = "video-quarters-5x4.mp4";
 
 } // namespace
 
@@ -186,24 +54,73 @@ private Q_SLOTS:
     void stopDoesWhatStopDoes_data();
     void stopDoesWhatStopDoes();
     void changesAreAnnounced();
-    void screenSaverFollowsThePicture();
+    void playerProperties_data();
+    void playerProperties();
+    void playerMethods_data();
+    void playerMethods();
+    void fileOfUnknownLength();
+    void runStaysPlayingBetweenEntries();
 
 private:
-    QDBusConnection m_fakeBus{QString()};
-    FakeScreenSaver m_screenSaver;
+    void enter(Program &program, const QString &situation);
+
+    testsupport::ScreenSaverService m_screenSaverService;
+    testsupport::FakeScreenSaver &m_screenSaver = m_screenSaverService.saver;
 };
 
 void DesktopTest::initTestCase() {
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run inside dbus-run-session");
-    m_fakeBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake"));
-    QVERIFY(m_fakeBus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &m_screenSaver,
-                                     QDBusConnection::ExportAllSlots));
-    QVERIFY(m_fakeBus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    QVERIFY(m_screenSaverService.start());
 }
 
 void DesktopTest::init() {
-    m_screenSaver.calls.clear();
-    m_screenSaver.mostHeld = 0;
+    QVERIFY(m_screenSaverService.settle());
+}
+
+// Puts the program in one of the situations the tables below start from.
+void DesktopTest::enter(Program &program, const QString &situation) {
+    const auto waitRunning = [&program] {
+        QTRY_COMPARE_WITH_TIMEOUT(program.state(), MediaComponent::Running, 10000);
+        QVERIFY(program.waitForStatus(QStringLiteral("Playing")));
+    };
+    const auto pause = [&program] {
+        program.component().pause();
+        QVERIFY(program.waitForStatus(QStringLiteral("Paused")));
+    };
+    if (situation == QLatin1String("nothing selected")) {
+        return;
+    }
+    if (situation == QLatin1String("stopped")) {
+        program.form1.List1->setCurrentRow(0);
+    } else if (situation == QLatin1String("loading")) {
+        program.play(0);
+    } else if (situation == QLatin1String("closed")) {
+        program.play(0);
+        waitRunning();
+        program.form1.player().close();
+        QVERIFY(program.waitForStatus(QStringLiteral("Stopped")));
+    } else if (situation == QLatin1String("ended")) {
+        program.play(0);
+        QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 10000);
+        QVERIFY(program.waitForStatus(QStringLiteral("Stopped")));
+    } else if (situation == QLatin1String("playing")) {
+        program.play(0);
+        waitRunning();
+    } else if (situation == QLatin1String("playing the second")) {
+        program.play(1);
+        waitRunning();
+    } else if (situation == QLatin1String("paused")) {
+        program.play(0);
+        waitRunning();
+        pause();
+    } else if (situation == QLatin1String("paused in a run")) {
+        program.form1.List1->setCurrentRow(0);
+        QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
+        waitRunning();
+        pause();
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no such situation: ") + situation));
+    }
 }
 
 void DesktopTest::rootInterface() {
@@ -341,25 +258,8 @@ void DesktopTest::stopDoesWhatStopDoes() {
 
 void DesktopTest::changesAreAnnounced() {
     Program program({media("video-quarters.mp4")});
-    QDBusConnection watcherBus =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("watcher"));
-    BusWatcher watcher;
-    QVERIFY(watcherBus.connect(service, objectPath,
-                               QStringLiteral("org.freedesktop.DBus.Properties"),
-                               QStringLiteral("PropertiesChanged"), &watcher,
-                               SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
-    QVERIFY(watcherBus.connect(service, objectPath, QStringLiteral("org.mpris.MediaPlayer2.Player"),
-                               QStringLiteral("Seeked"), &watcher, SLOT(seeked(qlonglong))));
-
-    const auto announced = [&watcher](const QString &property) {
-        QList<QVariant> values;
-        for (const QVariantMap &change : std::as_const(watcher.changes)) {
-            if (change.contains(property)) {
-                values.append(change.value(property));
-            }
-        }
-        return values;
-    };
+    const Watch watch;
+    const auto announced = [&watch](const QString &property) { return watch.announced(property); };
     program.play(0);
     QTRY_COMPARE_WITH_TIMEOUT(announced(QStringLiteral("PlaybackStatus")),
                               QList<QVariant>{QStringLiteral("Playing")}, 10000);
@@ -372,49 +272,269 @@ void DesktopTest::changesAreAnnounced() {
     QTest::keyClick(&program.component(), Qt::Key_Down);
     QTRY_COMPARE(announced(QStringLiteral("Volume")), QList<QVariant>{0.95});
     QTest::keyClick(&program.component(), Qt::Key_Right);
-    QTRY_COMPARE(watcher.seeks.size(), 1);
-    QVERIFY(watcher.seeks[0] >= 5000000);
+    QTRY_COMPARE(watch.watcher.seeks.size(), 1);
+    QVERIFY(watch.watcher.seeks[0] >= 5000000);
     QCOMPARE(announced(QStringLiteral("Position")), QList<QVariant>{}); // never announced
-    QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
 }
 
-void DesktopTest::screenSaverFollowsThePicture() {
-    const QStringList inhibited{QStringLiteral("Inhibit:Varnopi")};
-    const QStringList lifted{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")};
+void DesktopTest::playerProperties_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QStringList>("expected"); // parts of GetAll, as gdbus prints it
+
+    const QStringList always{"'Rate': <1.0>", "'MinimumRate': <1.0>", "'MaximumRate': <1.0>",
+                             "'CanControl': <true>", "'Volume': <1.0>"};
+    QTest::newRow("nothing selected")
+        << "nothing selected"
+        << always + QStringList{"'PlaybackStatus': <'Stopped'>",
+                                "'CanPlay': <false>",
+                                "'CanPause': <false>",
+                                "'CanSeek': <false>",
+                                "'CanGoNext': <false>",
+                                "'CanGoPrevious': <false>",
+                                "'Position': <int64 0>",
+                                "'Metadata': <{'mpris:trackid': <objectpath "
+                                "'/org/mpris/MediaPlayer2/TrackList/NoTrack'>}>"};
+    // Play would start the selected entry, so it can be paused too.
+    QTest::newRow("stopped") << "stopped"
+                             << QStringList{"'PlaybackStatus': <'Stopped'>", "'CanPlay': <true>",
+                                            "'CanPause': <true>", "'CanSeek': <false>",
+                                            "'CanGoNext': <false>"};
+    QTest::newRow("paused") << "paused"
+                            << always + QStringList{"'PlaybackStatus': <'Paused'>",
+                                                    "'CanPlay': <true>",
+                                                    "'CanPause': <true>",
+                                                    "'CanSeek': <true>",
+                                                    "'CanGoNext': <true>",
+                                                    "'CanGoPrevious': <false>",
+                                                    "'mpris:trackid': <objectpath "
+                                                    "'/io/github/varnopi/Varnopi/Track/1'>",
+                                                    "'mpris:length': <int64 10000000>",
+                                                    "'xesam:title': <'video-quarters.mp4'>"};
+    QTest::newRow("playing the second")
+        << "playing the second"
+        << QStringList{"'PlaybackStatus': <'Playing'>", "'CanGoNext': <false>",
+                       "'CanGoPrevious': <true>", "'xesam:title': <'video-quarters-5x4.mp4'>"};
+    // The keys stay armed after an end, but Next from the desktop would start a playback.
+    QTest::newRow("ended") << "ended"
+                           << QStringList{"'PlaybackStatus': <'Stopped'>", "'CanGoNext': <false>",
+                                          "'CanPlay': <true>", "'CanSeek': <false>",
+                                          "'Position': <int64 0>"};
+}
+
+void DesktopTest::playerProperties() {
+    QFETCH(QString, situation);
+    QFETCH(QStringList, expected);
+    Program program(situation == QLatin1String("ended")
+                        ? QStringList{media("video-sound.mp4"), media(longClip)}
+                        : QStringList{media(longClip), media(longClip2)});
+    enter(program, situation);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const ToolResult all = getAll(playerInterface);
+    QCOMPARE(all.code, 0);
+    for (const QString &part : std::as_const(expected)) {
+        QVERIFY2(all.out.contains(part), qPrintable(part + QStringLiteral(" in ") + all.out));
+    }
+}
+
+void DesktopTest::playerMethods_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("call");     // method and arguments, or "Set" property value
+    QTest::addColumn<bool>("fails");       // the call answers with an error
+    QTest::addColumn<QString>("expected"); // Program::outcome() after it
+    // Where the file then stands, s: "same" as before, "+6" six seconds on, "" not checked.
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<bool>("seeked"); // Seeked was sent, telling the position reached
+
+    const QString stoppedAt0 = QStringLiteral("Stopped, entry 0");
+    const QString playing0 = QStringLiteral("Playing, entry 0, を再生中, shown");
+    const QString paused0 = QStringLiteral("Paused, entry 0, を再生中, shown");
+    const QString ended0 = QStringLiteral("Stopped, entry 0, 再生終了, shown");
+    const auto row = [](const char *name, const char *situation, const char *call,
+                        const QString &expected, const QString &position = {}, bool seeked = false,
+                        bool fails = false) {
+        QTest::newRow(name) << situation << call << fails << expected << position << seeked;
+    };
+
+    // Play with nothing playing is a double-click on the selected entry: seen and named.
+    row("Play, nothing selected", "nothing selected", "Play", "Stopped, entry -1");
+    row("PlayPause, nothing selected", "nothing selected", "PlayPause", "Stopped, entry -1", {},
+        false, true);
+    row("Play, stopped", "stopped", "Play", playing0);
+    row("PlayPause, stopped", "stopped", "PlayPause", playing0);
+    row("Play after the close box", "closed", "Play", playing0);
+    row("Play after the end", "ended", "Play", playing0);
+    row("Play, playing", "playing", "Play", playing0);
+    row("Play, paused", "paused", "Play", playing0);
+    row("PlayPause, playing", "playing", "PlayPause", paused0);
+    row("PlayPause, paused", "paused", "PlayPause", playing0);
+    row("Pause, playing", "playing", "Pause", paused0);
+    row("Pause, stopped", "stopped", "Pause", stoppedAt0);
+    row("Stop, playing", "playing", "Stop", ended0);
+    row("Stop, stopped", "stopped", "Stop", stoppedAt0);
+    // Whether the file still loads or already plays when the call comes: the playback ends.
+    row("Stop, just asked to play", "loading", "Stop", ended0);
+    // Next and Previous are the keys "3" and "1"; stopped stays stopped.
+    row("Next, playing", "playing", "Next", "Playing, entry 1, を再生中, shown");
+    row("Previous, playing the second", "playing the second", "Previous", playing0);
+    row("Next, paused", "paused", "Next", "Paused, entry 1, を再生中, shown", "0");
+    row("Next, stopped", "stopped", "Next", stoppedAt0);
+    row("Next after the end", "ended", "Next", "Stopped, entry 0, 再生終了, shown");
+    row("OpenUri", "stopped", "OpenUri", stoppedAt0);
+    // Seeked tells the position reached.
+    row("Seek forward", "paused", "Seek 6000000", paused0, "+6", true);
+    row("Seek back before the start", "paused", "Seek -20000000", paused0, "0", true);
+    row("Seek, stopped", "stopped", "Seek 1000000", stoppedAt0);
+    // Past the end: the end of the file, which ends a single playback and moves a run on.
+    row("Seek past the end", "paused", "Seek 20000000", ended0);
+    row("Seek past the end in a run", "paused in a run", "Seek 20000000",
+        "Playing, entry 1, を再生中, shown");
+    row("SetPosition", "paused", "SetPosition current 3000000", paused0, "3", true);
+    row("SetPosition past the end", "paused", "SetPosition current 20000000", paused0, "same");
+    row("SetPosition before the start", "paused", "SetPosition current -1000000", paused0, "same");
+    row("SetPosition, stale track", "paused", "SetPosition stale 3000000", paused0, "same");
+    row("SetPosition, stopped", "stopped", "SetPosition current 3000000", stoppedAt0);
+    // Writable properties: a rate of 0 pauses, others are ignored; the volume is kept in 0..1.
+    row("Rate 0", "playing", "Set Rate 0.0", paused0);
+    row("Rate 2", "playing", "Set Rate 2.0", playing0);
+    row("Volume below 0", "playing", "Set Volume -0.5", playing0);
+}
+
+void DesktopTest::playerMethods() {
+    QFETCH(QString, situation);
+    QFETCH(QString, call);
+    QFETCH(bool, fails);
+    QFETCH(QString, expected);
+    QFETCH(QString, position);
+    QFETCH(bool, seeked);
+
+    Program program(situation == QLatin1String("ended")
+                        ? QStringList{media("video-sound.mp4"), media(longClip)}
+                        : QStringList{media(longClip), media(longClip2)});
+    const Watch watch;
+    enter(program, situation);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    const double before = program.busPosition();
+    const QStringList words = call.split(QLatin1Char(' '));
+    const QString method = words.first();
+    QStringList args = words.mid(1);
+    ToolResult result;
+    if (method == QLatin1String("Set")) {
+        result = gdbusCall(QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                           {playerInterface, args[0], QStringLiteral("<%1>").arg(args[1])});
+    } else {
+        if (method == QLatin1String("SetPosition")) {
+            const int track =
+                args[0] == QLatin1String("current") ? program.desktop->link().trackNumber() : 999;
+            args[0] = QStringLiteral("'/io/github/varnopi/Varnopi/Track/%1'").arg(track);
+        } else if (method == QLatin1String("OpenUri")) {
+            args = QStringList{QStringLiteral("'%1'").arg(
+                QString::fromUtf8(QUrl::fromLocalFile(media("video-sound.mp4")).toEncoded()))};
+        }
+        result = gdbusCall(playerInterface + QLatin1Char('.') + method, args);
+    }
+    QCOMPARE(result.code != 0, fails);
+
+    // What does nothing must go on doing nothing a while.
+    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(program.outcome(), expected, 10000);
+    QTest::qWait(300);
+    QCOMPARE(program.outcome(), expected);
+    if (!position.isEmpty()) {
+        const double expectedAt = position == QLatin1String("same") ? before
+                                  : position.startsWith(u'+')       ? before + position.toDouble()
+                                                                    : position.toDouble();
+        QTRY_VERIFY2(
+            std::abs(program.busPosition() - expectedAt) < 0.1,
+            qPrintable(QStringLiteral("%1, not %2").arg(program.busPosition()).arg(expectedAt)));
+    }
+    if (seeked) {
+        QTRY_COMPARE(watch.watcher.seeks.size(), 1);
+        const double told = static_cast<double>(watch.watcher.seeks.last()) / 1e6;
+        QTRY_VERIFY2(
+            std::abs(told - program.component().position()) < 0.01,
+            qPrintable(QStringLiteral("%1, at %2").arg(told).arg(program.component().position())));
+    } else {
+        QCOMPARE(watch.watcher.seeks.size(), 0);
+    }
+    if (method == QLatin1String("Set")) {
+        QCOMPARE(playerProperty(QStringLiteral("Rate")), QStringLiteral("(<1.0>,)"));
+        if (args[0] == QLatin1String("Volume")) {
+            QTRY_COMPARE(playerProperty(QStringLiteral("Volume")), QStringLiteral("(<0.0>,)"));
+        }
+    }
+}
+
+void DesktopTest::fileOfUnknownLength() {
+    // A raw stream has no known length: nothing seeks in it, neither the desktop nor the keys,
+    // rather than jump to its start.
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("raw.h264"));
+    QVERIFY(
+        testsupport::makeClip(raw, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=8",
+                                    "-c:v", "libx264", "-preset", "ultrafast", "-f", "h264"}));
+    Program program({raw});
+    const Watch watch;
+    program.play(0);
+    QTRY_COMPARE_WITH_TIMEOUT(program.state(), MediaComponent::Running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.component().position() > 1.0, 5000);
+    QVERIFY(getAll(playerInterface).out.contains(QLatin1String("'CanSeek': <false>")));
+
+    QCOMPARE(gdbusCall(playerInterface + QStringLiteral(".Seek"), {QStringLiteral("2000000")}).code,
+             0);
+    const int track = program.desktop->link().trackNumber();
+    QCOMPARE(gdbusCall(playerInterface + QStringLiteral(".SetPosition"),
+                       {QStringLiteral("'/io/github/varnopi/Varnopi/Track/%1'").arg(track),
+                        QStringLiteral("0")})
+                 .code,
+             0);
+    QTest::keyClick(&program.component(), Qt::Key_Left);
+    const double before = program.component().position();
+    QTest::keyClick(&program.component(), Qt::Key_Right);
+    QTest::qWait(500);
+    QVERIFY2(
+        program.component().position() >= before,
+        qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(program.component().position())));
+    QCOMPARE(watch.watcher.seeks.size(), 0);
+    QCOMPARE(program.state(), MediaComponent::Running);
+}
+
+void DesktopTest::runStaysPlayingBetweenEntries() {
+    // Two films and a song in a run: one Playing until the run ends, a new track at each entry,
+    // and the screen held once for both films.
     Program program(
-        {media("video-quarters.mp4"), media("audio-48000.ogg"), media("video-sound.mp4")});
-    QCOMPARE(m_screenSaver.calls, QStringList());
-
-    program.play(0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, inhibited, 10000);
-    // The X server's own idle timer is reset meanwhile, as input would.
-    QTest::qWait(1000);
-    QVERIFY2(xIdle() < 800, qPrintable(QString::number(xIdle())));
-
-    program.component().pause();
-    QTRY_COMPARE(m_screenSaver.calls, lifted);
-    QTest::qWait(1000);
-    QVERIFY2(xIdle() >= 800, qPrintable(QString::number(xIdle()))); // no longer reset
-    program.component().run();
-    QTRY_COMPARE(m_screenSaver.calls, lifted + inhibited);
-
-    // Sound only: nothing to watch.
-    program.play(1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, lifted + lifted, 10000);
-    // Its end ends the single playback; a picture again, then the end of that one.
-    QTRY_COMPARE_WITH_TIMEOUT(program.label(), QStringLiteral("再生終了"), 10000);
-    program.play(2);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, lifted + lifted + inhibited, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, lifted + lifted + lifted, 10000);
-    QCOMPARE(program.label(), QStringLiteral("再生終了"));
-
-    // At exit.
-    program.play(0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls.size(), 7, 10000);
-    program.desktop.reset();
-    QTRY_COMPARE(m_screenSaver.calls, lifted + lifted + lifted + lifted);
-    QCOMPARE(m_screenSaver.mostHeld, 1);
-    QVERIFY(m_screenSaver.held.isEmpty());
+        {media("video-sound.mp4"), media("video-silent.mp4"), media("audio-48000.ogg")});
+    const Watch watch;
+    program.form1.List1->setCurrentRow(0);
+    QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 20000);
+    const auto statuses = [&watch] {
+        QStringList told;
+        for (const QVariant &status : watch.announced(QStringLiteral("PlaybackStatus"))) {
+            told.append(status.toString());
+        }
+        return told.join(u' ');
+    };
+    QTRY_COMPARE(statuses(), QStringLiteral("Playing Stopped"));
+    QStringList tracks;
+    for (const QVariant &metadata : watch.announced(QStringLiteral("Metadata"))) {
+        const QString track = qdbus_cast<QVariantMap>(metadata)
+                                  .value(QStringLiteral("mpris:trackid"))
+                                  .value<QDBusObjectPath>()
+                                  .path();
+        if (tracks.isEmpty() || tracks.last() != track) {
+            tracks.append(track);
+        }
+    }
+    const QString prefix = QStringLiteral("/io/github/varnopi/Varnopi/Track/");
+    QCOMPARE(tracks, (QStringList{prefix + u'1', prefix + u'2', prefix + u'3'}));
+    QVERIFY2(m_screenSaver.calls ==
+                 (QStringList{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")}),
+             qPrintable(m_screenSaver.calls.join(u' ')));
 }
 
 int main(int argc, char *argv[]) {

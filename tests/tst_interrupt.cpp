@@ -146,7 +146,8 @@ private Q_SLOTS:
     void stopAfterThePlayersPause();
     void closeBoxEndsPlayback_data();
     void closeBoxEndsPlayback();
-    void fullScreenAfterTheCloseBoxShowsTheWindow();
+    void startAfterAStop_data();
+    void startAfterAStop();
     void leavingFullScreenEndsTheMode_data();
     void leavingFullScreenEndsTheMode();
     void nothingSelectedPlaysNothing_data();
@@ -251,25 +252,65 @@ void InterruptTest::closeBoxEndsPlayback() {
     QVERIFY(player.isVisible());
 }
 
-void InterruptTest::fullScreenAfterTheCloseBoxShowsTheWindow() {
-    Program program({media(longClip)});
+void InterruptTest::startAfterAStop_data() {
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QString>("start");
+    // The window is put away; "フルスクリーン" sends pause and run, which start nothing.
+    QTest::newRow("close box, then フルスクリーン") << "close box"
+                                                    << "full screen";
+    // The player's own play control plays the selected entry as a double-click does.
+    QTest::newRow("player's stop, then its play button") << "player's stop"
+                                                         << "play button";
+    QTest::newRow("player's stop, then Space") << "player's stop"
+                                               << "space";
+    QTest::newRow("close box, then Space in the hidden player") << "close box"
+                                                                << "space";
+}
+
+void InterruptTest::startAfterAStop() {
+    QFETCH(QString, stop);
+    QFETCH(QString, start);
+
+    const QString entry = media(longClip);
+    Program program({entry});
     Form2 &player = program.player();
     program.form1.List1->setCurrentRow(0);
     program.doubleClick(0);
     QTRY_COMPARE_WITH_TIMEOUT(program.started.size(), 1, 10000);
-    player.close();
-    QTRY_VERIFY(program.states.last() != MediaComponent::Running);
+    if (stop == QLatin1String("close box")) {
+        player.close();
+    } else {
+        QTest::mouseClick(stopButton(program.component()), Qt::LeftButton);
+    }
+    QTRY_VERIFY2(program.runClosed() && !program.playing(), qPrintable(program.state()));
+    QCOMPARE(program.label(), ended);
+    const bool shown = player.isVisible();
 
-    program.click(program.form1.Command3);
-    QCOMPARE(program.form1.Command3->text(), QStringLiteral("デフォルトサイズ"));
-    QVERIFY(player.isVisible()); // at once, before any sound
-    QTRY_COMPARE_WITH_TIMEOUT(program.started.size(), 2, 10000);
-    QVERIFY(program.seenAtStart.last());
-    const QSize screen = player.screen()->geometry().size();
-    QTRY_COMPARE_WITH_TIMEOUT(player.frameGeometry().size(), screen, 10000);
-
-    program.click(program.form1.Command3);
-    QTRY_VERIFY_WITH_TIMEOUT(!player.isFullScreen(), 10000);
+    if (start == QLatin1String("full screen")) {
+        program.click(program.form1.Command3);
+        QCOMPARE(program.form1.Command3->text(), QStringLiteral("デフォルトサイズ"));
+        QVERIFY2(program.staysClosed(), qPrintable(program.state()));
+        QCOMPARE(player.isVisible(), shown);
+        QCOMPARE(program.label(), ended);
+        // The mode waits for the next playback, which is seen.
+        program.doubleClick(0);
+        QTRY_COMPARE_WITH_TIMEOUT(program.started.size(), 2, 10000);
+        QVERIFY(program.seenAtStart.last());
+        const QSize screen = player.screen()->geometry().size();
+        QTRY_COMPARE_WITH_TIMEOUT(player.frameGeometry().size(), screen, 10000);
+        program.click(program.form1.Command3);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isFullScreen(), 10000);
+    } else {
+        if (start == QLatin1String("play button")) {
+            QTest::mouseClick(playPauseButton(program.component()), Qt::LeftButton);
+        } else {
+            QTest::keyClick(&program.component(), Qt::Key_Space);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(program.started.size(), 2, 10000);
+        QCOMPARE(program.started.last(), entry + QStringLiteral("を再生中"));
+        QVERIFY(program.seenAtStart.last());
+        QVERIFY(!program.form1.Command2->isEnabled());
+    }
     player.close();
     QTRY_VERIFY2(program.runClosed() && !program.playing(), qPrintable(program.state()));
 }

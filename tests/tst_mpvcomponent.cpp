@@ -140,8 +140,9 @@ void TestMpvComponent::sequences_data() {
     QTest::newRow("stop paused") << QStringLiteral(
         "put video-silent.mp4; reports 0>2; pause; stop; reports 0>2 2>1 1>0;"
         "put video-silent.mp4; reports 0>2 2>1 1>0 0>2 2>0");
-    QTest::newRow("run after the end plays again")
-        << QStringLiteral("put audio-44100.mp3; reports 0>2 2>0; run; reports 0>2 2>0 0>2 2>0");
+    // Only the program puts files: nothing plays again unasked, seen or not.
+    QTest::newRow("run after the end plays nothing")
+        << QStringLiteral("put audio-44100.mp3; reports 0>2 2>0; run; wait 1500; now 0>2 2>0");
     // The replaced file would have ended by the time the refused one's message is checked.
     QTest::newRow("unplayable replacing running") << QStringLiteral(
         "put video-sound.mp4; reports 0>2; put text.txt; reports 0>2 2>2 2>0; wait 1200;"

@@ -215,12 +215,15 @@ void PlayerInputTest::playerKeys() {
     QCOMPARE(rig.keys, QList<std::int16_t>{32}); // still reported as typed
     const double at = rig.component->position();
 
+    // Each seek is told once the engine is there, with the position it reached.
     QTest::keyClick(rig.component.data(), Qt::Key_Right);
     QTRY_VERIFY_WITH_TIMEOUT(rig.component->position() >= at + 4.9, 5000);
-    QCOMPARE(seeks.size(), 1);
+    QTRY_COMPARE(seeks.size(), 1);
+    QCOMPARE(seeks.at(0).at(0).toDouble(), rig.component->position());
     QTest::keyClick(rig.component.data(), Qt::Key_Left);
     QTRY_VERIFY_WITH_TIMEOUT(rig.component->position() <= at + 0.1, 5000);
-    QCOMPARE(seeks.size(), 2);
+    QTRY_COMPARE(seeks.size(), 2);
+    QCOMPARE(seeks.at(1).at(0).toDouble(), rig.component->position());
 
     QTest::keyClick(rig.component.data(), Qt::Key_Space, Qt::NoModifier);
     QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1 1>2"), 5000);
