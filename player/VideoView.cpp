@@ -3,41 +3,31 @@
 #include "app/FatalError.h"
 #include "player/MpvEngine.h"
 
-#include <QCoreApplication>
+#include <QExposeEvent>
 #include <QPainter>
 #include <QWidget>
 
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <cstring>
 #include <utility>
 
 namespace {
 
-// A render to do, posted to the view itself.
-const QEvent::Type kRenderRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-// A frame drawn hidden is drawn at this size, whatever the window's.
-constexpr QSize kHiddenTarget(96, 54);
-
-// The engine's name for the layout of QImage::Format_RGB32 in memory (blue first, on a
-// little-endian machine); the engine leaves the fourth byte undefined. Also for the alpha
-// version of that format, which the toolkit's backing store uses for speed where the window
-// has no alpha channel, as the screen then ignores that byte.
-const char *pixelFormat(const QImage &image, bool alphaIgnored) {
-    const bool layout = image.format() == QImage::Format_RGB32 ||
-                        (alphaIgnored && image.format() == QImage::Format_ARGB32_Premultiplied);
-    if (!layout) {
-        return nullptr;
-    }
-    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "bgr0" : "0rgb";
+// Whether the backing store's image has the renderer's layout (QImage::Format_RGB32), so that a
+// frame is copied in line by line. The alpha version of that format, which the toolkit's
+// backing store uses for speed where the window has no alpha channel, counts too: the screen
+// then ignores the fourth byte, which the engine leaves undefined.
+bool sameLayout(const QImage &image, bool alphaIgnored) {
+    return image.format() == QImage::Format_RGB32 ||
+           (alphaIgnored && image.format() == QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
 
 VideoView::VideoView(MpvEngine &engine)
     : m_store(this)
-    , m_hidden(kHiddenTarget, QImage::Format_RGB32)
     , m_engine(engine.handle()) {
     setSurfaceType(QSurface::RasterSurface);
     setFlag(Qt::WindowTransparentForInput);
@@ -54,6 +44,10 @@ VideoView::VideoView(MpvEngine &engine)
             QStringLiteral("映像の描画を準備できません (mpv_render_context_create: %1)")
                 .arg(QString::fromUtf8(mpv_error_string(result))));
     }
+    m_renderer = std::make_unique<FrameRenderer>(m_render);
+    // Queued: the frame is emitted on the render thread.
+    connect(m_renderer.get(), &FrameRenderer::frameReady, this, &VideoView::takeFrame,
+            Qt::QueuedConnection);
     mpv_render_context_set_update_callback(m_render, &VideoView::requestUpdate, this);
 
     m_showTimer.setSingleShot(true);
@@ -83,86 +77,57 @@ void VideoView::releaseRenderContext() {
     }
     m_showTimer.stop();
     m_showPending = false;
-    mpv_render_context_free(m_render); // no update callback after this returns
+    m_renderer->stop();                // no render call after this returns
+    mpv_render_context_free(m_render); // nor an update callback after this
     m_render = nullptr;
-}
-
-bool VideoView::event(QEvent *event) {
-    if (event->type() == kRenderRequest) {
-        // Cleared first: a request arriving during the render posts another one.
-        m_renderQueued = false;
-        render();
-        return true;
-    }
-    return QWindow::event(event);
 }
 
 void VideoView::exposeEvent(QExposeEvent *event) {
     QWindow::exposeEvent(event);
-    // Drawn now rather than posted: a posted render waits behind the reports and the widgets'
-    // repaints, and the first frame of a file is drawn at its window's first exposure. Without
-    // a new frame the engine draws its last one again.
-    if (isExposed()) {
-        render();
+    updateTarget();
+    // Drawn again at once: the first frame of a file is drawn at its window's first exposure.
+    // Without a new frame the engine draws its last one again.
+    if (isExposed() && m_render != nullptr) {
+        m_renderer->requestRender();
     }
 }
 
 void VideoView::resizeEvent(QResizeEvent *event) {
     QWindow::resizeEvent(event);
-    scheduleRender();
-}
-
-void VideoView::scheduleRender() {
-    // Posted at a low priority, like a repaint, it lets the engine's events, the reports and
-    // input go first; and one posted render serves every request made before it runs.
-    if (!m_renderQueued.exchange(true)) {
-        QCoreApplication::postEvent(this, new QEvent(kRenderRequest), Qt::LowEventPriority);
+    m_storePixels = QSize();
+    updateTarget();
+    if (m_render != nullptr) {
+        m_renderer->requestRender();
     }
 }
 
-bool VideoView::renderInto(QImage &image, const char *format) {
-    int size[]{image.width(), image.height()};
-    auto stride = static_cast<size_t>(image.bytesPerLine());
-    int waitForTime = 0;
-    mpv_render_param params[]{
-        {MPV_RENDER_PARAM_SW_SIZE, size},
-        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>(format)},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-        {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForTime},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    return mpv_render_context_render(m_render, params) >= 0;
-}
-
-void VideoView::render() {
-    if (m_render == nullptr) {
-        return;
-    }
-    // A frame still waiting for its time goes up now: the next one is drawn over it.
-    showNow();
-    mpv_render_frame_info next{};
-    mpv_render_context_get_info(m_render, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next});
+void VideoView::updateTarget() {
     const bool onScreen = isExposed() && width() > 0 && height() > 0;
-    if (!onScreen) {
-        // Off the screen the frame is still taken, without drawing it (but for one asked to be
-        // drawn ahead): the engine waits for each frame to be rendered, and a hidden window
-        // would otherwise hold playback back.
-        if (m_drawHidden && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0) {
-            m_drawHidden = false;
-            renderInto(m_hidden, pixelFormat(m_hidden, true));
-            return;
-        }
-        int skip = 1;
-        int waitForTime = 0;
-        mpv_render_param params[]{
-            {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForTime},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        mpv_render_context_render(m_render, params);
+    const QSize pixels = m_storePixels.isValid() ? m_storePixels : size() * devicePixelRatio();
+    m_renderer->setTarget(pixels, onScreen);
+}
+
+void VideoView::takeFrame(const FrameRenderer::Frame &frame) {
+    // A frame still waiting for its time goes up now: the new one is copied over it.
+    showNow();
+    QImage image = frame.image;
+    if (m_render == nullptr || !isExposed() || width() <= 0 || height() <= 0) {
+        m_renderer->recycle(std::move(image));
         return;
     }
+    paint(image);
+    m_renderer->recycle(std::move(image));
+    m_showPending = true;
+    const std::int64_t waitMs =
+        frame.dueUs > 0 ? (frame.dueUs - mpv_get_time_us(m_engine)) / 1000 : 0;
+    if (waitMs > 0) {
+        m_showTimer.start(static_cast<int>(waitMs));
+    } else {
+        showNow();
+    }
+}
+
+void VideoView::paint(const QImage &frame) {
     const QRect area(QPoint(), size());
     if (m_store.size() != size()) {
         m_store.resize(size());
@@ -170,36 +135,24 @@ void VideoView::render() {
     m_store.beginPaint(area);
     QPaintDevice *device = m_store.paintDevice();
     auto *image = dynamic_cast<QImage *>(device);
-    bool drawn = false;
-    const char *direct = image != nullptr ? pixelFormat(*image, !format().hasAlpha()) : nullptr;
-    if (direct != nullptr) {
-        drawn = renderInto(*image, direct);
+    if (image != nullptr && image->size() == frame.size() &&
+        sameLayout(*image, !format().hasAlpha())) {
+        const auto lineBytes = static_cast<std::size_t>(frame.width()) * 4;
+        for (int y = 0; y < frame.height(); ++y) {
+            std::memcpy(image->scanLine(y), frame.constScanLine(y), lineBytes);
+        }
     } else {
-        // A backing store in another format (a 16-bit screen): drawn in one the engine has, and
-        // converted by the toolkit on the way in.
-        const QSize pixels = size() * devicePixelRatio();
-        if (m_converted.size() != pixels) {
-            m_converted = QImage(pixels, QImage::Format_RGB32);
-        }
-        drawn = renderInto(m_converted, pixelFormat(m_converted, true));
-        if (drawn) {
-            QPainter(device).drawImage(area, m_converted);
-        }
+        // A backing store in another format (a 16-bit screen) is converted into by the
+        // toolkit; a frame drawn before the window's size changed is stretched over it.
+        QPainter painter(device);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(area, frame);
+    }
+    if (image != nullptr && image->size() != m_storePixels) {
+        m_storePixels = image->size();
+        updateTarget();
     }
     m_store.endPaint();
-    if (!drawn) {
-        return;
-    }
-    m_showPending = true;
-    // A new frame carries the time it is due; a redraw goes up at once.
-    const bool timed = (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0 &&
-                       (next.flags & MPV_RENDER_FRAME_INFO_REDRAW) == 0 && next.target_time > 0;
-    const std::int64_t waitMs = timed ? (next.target_time - mpv_get_time_us(m_engine)) / 1000 : 0;
-    if (waitMs > 0) {
-        m_showTimer.start(static_cast<int>(waitMs));
-    } else {
-        showNow();
-    }
 }
 
 void VideoView::showNow() {
@@ -213,5 +166,5 @@ void VideoView::showNow() {
 
 void VideoView::requestUpdate(void *self) {
     // Engine thread: no engine call here, only the request.
-    static_cast<VideoView *>(self)->scheduleRender();
+    static_cast<VideoView *>(self)->m_renderer->requestRender();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "player/FrameRenderer.h"
+
 #include <QBackingStore>
 #include <QImage>
 #include <QTimer>
 #include <QWindow>
 
-#include <atomic>
 #include <memory>
 
 struct mpv_handle;
@@ -13,9 +14,10 @@ struct mpv_render_context;
 class MpvEngine;
 
 // Shows the engine's video in a native window of its own (hosted with
-// QWidget::createWindowContainer). The engine converts and scales each frame on the CPU straight
-// into the window's backing store, which goes to the screen when the frame is due. Without a GPU
-// that costs a third of the CPU of OpenGL emulated on the CPU, and loads no graphics driver.
+// QWidget::createWindowContainer). The engine converts and scales each frame on the CPU, on a
+// thread of its own (FrameRenderer); the finished frame is copied into the window's backing
+// store and goes to the screen when it is due. Without a GPU that costs a third of the CPU of
+// OpenGL emulated on the CPU, and loads no graphics driver.
 //
 // The render context is made with the view, so the engine can load a file before the window
 // has ever been shown. The window takes no input: clicks and keys go to the widgets around it,
@@ -31,40 +33,38 @@ public:
     // below its siblings, without focus, named "VideoBox".
     static QWidget *host(std::unique_ptr<VideoView> view, QWidget *parent);
 
-    // Frees the render context. Safe to call more than once.
+    // Ends the render thread, then frees the render context. Safe to call more than once.
     void releaseRenderContext();
 
     // While on, the next frame the engine hands over with the view off the screen is drawn for
-    // real into a small image of its own, rather than taken with rendering skipped; it goes off
-    // by itself once a frame has been drawn so. For a picture drawn ahead to ready the converter.
-    void drawNextFrameHidden(bool on) { m_drawHidden = on; }
+    // real into a small image of the renderer's, rather than taken with rendering skipped; it
+    // goes off by itself once a frame has been drawn so. For a picture drawn ahead to ready
+    // the converter.
+    void drawNextFrameHidden(bool on) { m_renderer->drawNextFrameHidden(on); }
 
 Q_SIGNALS:
     // After each frame put on the screen.
     void frameDrawn();
 
 protected:
-    bool event(QEvent *event) override;
     void exposeEvent(QExposeEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void scheduleRender(); // from any thread
-    void render();
-    bool renderInto(QImage &image, const char *format);
+    void updateTarget();
+    void takeFrame(const FrameRenderer::Frame &frame);
+    void paint(const QImage &frame);
     void showNow();
     static void requestUpdate(void *self);
 
     QBackingStore m_store;
-    QImage m_hidden;    // the target of a frame drawn hidden
-    QImage m_converted; // a frame on its way to a backing store in another format
     mpv_handle *m_engine;
     mpv_render_context *m_render = nullptr;
-    // A frame is drawn as soon as the engine hands it over and shown when it is due: waiting
-    // inside the render instead would hold the event loop for most of each frame's time.
+    std::unique_ptr<FrameRenderer> m_renderer;
+    // The backing store's own size in pixels, once a paint has shown it: the renderer draws at
+    // exactly that size, whatever the rounding of a fractional scale.
+    QSize m_storePixels;
+    // A frame is copied in as soon as it is drawn and shown when it is due.
     QTimer m_showTimer;
     bool m_showPending = false;
-    bool m_drawHidden = false;
-    // Set while a render is posted: the engine may ask again before it has been done.
-    std::atomic<bool> m_renderQueued = false;
 };
