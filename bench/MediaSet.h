@@ -38,6 +38,11 @@ public:
     const std::vector<std::string> &tones() const { return m_tones; }
     static constexpr double kToneSeconds = 1.0;
 
+    // Made only for the groups that play them, as they take a while: moving pictures of the
+    // given size and rate, kBigSeconds long.
+    std::optional<std::string> bigClip(int width, int height, int rate) const;
+    static constexpr double kBigSeconds = 9.0;
+
     // Runs ffmpeg with these arguments after its quiet common ones; false unless it succeeded.
     bool ffmpeg(const std::vector<std::string> &args) const;
     std::optional<double> probeDuration(const std::string &file) const;

@@ -32,4 +32,13 @@ std::unique_ptr<MpvPlayer> Session::startMpv(std::vector<std::string> extra, boo
     return MpvPlayer::start(setup, x, sampler);
 }
 
+std::unique_ptr<MpvPlayer> Session::startMpv(std::vector<std::string> extra, MpvOutput output) {
+    MpvPlayer::Setup setup;
+    setup.socket = media.folder() + "/mpv" + std::to_string(++m_mpvCount) + ".sock";
+    setup.log = log;
+    setup.extra = std::move(extra);
+    setup.output = output;
+    return MpvPlayer::start(setup, x, sampler);
+}
+
 } // namespace bench

@@ -30,6 +30,8 @@ struct Session {
     // The mpv side, with null sound and a window unless told otherwise.
     std::unique_ptr<MpvPlayer> startMpv(std::vector<std::string> extra = {"--ao=null"},
                                         bool window = true, std::vector<std::string> env = {});
+    // The mpv side with a window at the given output.
+    std::unique_ptr<MpvPlayer> startMpv(std::vector<std::string> extra, MpvOutput output);
 
     const Options &options;
     const MediaSet &media;
