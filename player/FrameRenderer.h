@@ -8,26 +8,28 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <optional>
 
 struct mpv_render_context;
 class QThread;
 
 // Converts and scales the engine's frames on a thread of its own, so that a frame as large as
-// the screen never holds up the window's event loop. Each frame is drawn into a buffer of the
-// renderer's and handed over by frameReady(); the window puts it up when it is due and gives
-// the buffer back with recycle().
+// the screen never holds up the window's event loop. The window lends it the pixels of its
+// backing store, opened for painting; the renderer draws the next frame straight into them
+// and says so with frameReady(); the window puts the frame up when it is due and lends the
+// pixels again. No frame is copied on the window's thread.
 //
 // The thread makes render calls only: a blocking engine call from it could wait on the engine,
 // which itself waits for each frame to be rendered.
 class FrameRenderer : public QObject {
     Q_OBJECT
 public:
-    // A frame drawn for the screen. `dueUs` is the engine's clock time it is due at, 0 for at
-    // once (a redraw).
-    struct Frame {
-        QImage image;
-        std::int64_t dueUs = 0;
+    // Pixels in the layout of QImage::Format_RGB32, lent until the frame drawn into them is
+    // reported or the window recalls them.
+    struct Target {
+        uchar *bits = nullptr;
+        QSize size;
+        qsizetype bytesPerLine = 0;
     };
 
     // The render context must outlive the renderer, or at least its stop().
@@ -37,29 +39,36 @@ public:
     // Ends the thread and waits for it. Safe to call more than once.
     void stop();
 
-    // What the next renders draw into: pixels of that size while the window is on the screen;
-    // otherwise each frame is taken with rendering skipped, as the engine waits for every frame
-    // to be rendered and a hidden window would hold playback back.
-    void setTarget(QSize pixels, bool onScreen);
+    // Off the screen each frame is taken with rendering skipped: the engine waits for every
+    // frame to be rendered, and a hidden window would hold playback back.
+    void setOnScreen(bool on);
     // The next frame handed over while off the screen is drawn for real, into a small image,
     // then this goes off by itself: a picture drawn ahead readies the converter.
     void drawNextFrameHidden(bool on);
 
+    // Where the next frame goes, numbered by the window; while on the screen the renderer
+    // waits for it, and the engine with it (it drops frames should that take too long).
+    void lend(const Target &target, std::uint64_t lease);
+    // Takes the lent pixels back, waiting for a render into them to end. A frame reported for
+    // that lease afterwards is to be ignored.
+    void recall();
+
     // From any thread (the engine's update callback among them): render once more.
     void requestRender();
-    // A frame's buffer, back from the window once its picture has been copied out of it.
-    void recycle(QImage &&buffer);
 
 Q_SIGNALS:
-    // Emitted on the render thread: connected queued, it reaches the window's thread.
-    void frameReady(FrameRenderer::Frame frame);
+    // Emitted on the render thread, so delivered queued: the frame is in the pixels of LEASE
+    // and due at the engine's clock time DUE_US (0: at once, a redraw).
+    void frameReady(std::uint64_t lease, std::int64_t dueUs);
 
 private:
     void loop();
-    void renderOnce(QSize pixels, bool onScreen, bool drawHidden);
-    bool renderInto(const QImage &image);
+    // Whether a frame was drawn hidden, as asked; otherwise it was taken unseen.
+    bool takeOffScreen(bool drawHidden);
+    // The time the frame drawn is due at (0: at once); nothing if nothing was drawn.
+    std::optional<std::int64_t> renderFor(const Target &target);
+    bool renderInto(uchar *bits, QSize size, qsizetype bytesPerLine);
     void skipFrame();
-    QImage takeBuffer(QSize pixels);
 
     mpv_render_context *m_render;
     std::unique_ptr<QThread> m_thread;
@@ -69,11 +78,12 @@ private:
     std::condition_variable m_wake;
     bool m_requested = false;
     bool m_stopping = false;
-    QSize m_pixels;
     bool m_onScreen = false;
     bool m_drawHidden = false;
-    std::vector<QImage> m_free; // buffers given back, for the next frames
-    int m_buffersOut = 0;       // handed over and not given back yet
+    Target m_target;
+    std::uint64_t m_lease = 0; // 0: nothing lent
+    bool m_rendering = false;  // into the lent pixels, outside the lock
+    bool m_recalled = false;   // during that render
 
     // The render thread's own.
     QImage m_hidden;

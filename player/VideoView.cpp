@@ -5,18 +5,18 @@
 
 #include <QExposeEvent>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
 #include <QWidget>
 
 #include <mpv/client.h>
 #include <mpv/render.h>
 
-#include <cstring>
 #include <utility>
 
 namespace {
 
-// Whether the backing store's image has the renderer's layout (QImage::Format_RGB32), so that a
-// frame is copied in line by line. The alpha version of that format, which the toolkit's
+// Whether the backing store's image has the renderer's layout (QImage::Format_RGB32), so that the
+// engine draws straight into it. The alpha version of that format, which the toolkit's
 // backing store uses for speed where the window has no alpha channel, counts too: the screen
 // then ignores the fourth byte, which the engine leaves undefined.
 bool sameLayout(const QImage &image, bool alphaIgnored) {
@@ -77,49 +77,104 @@ void VideoView::releaseRenderContext() {
     }
     m_showTimer.stop();
     m_showPending = false;
-    m_renderer->stop();                // no render call after this returns
+    m_renderer->stop(); // no render call after this returns
+    if (m_lease != 0) {
+        endPaint(false);
+    }
     mpv_render_context_free(m_render); // nor an update callback after this
     m_render = nullptr;
 }
 
+bool VideoView::onScreen() const {
+    return isExposed() && width() > 0 && height() > 0;
+}
+
+bool VideoView::event(QEvent *event) {
+    // The store's pixels belong to the native window: taken back before it goes.
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        m_showTimer.stop();
+        m_showPending = false;
+        reclaim();
+    }
+    return QWindow::event(event);
+}
+
 void VideoView::exposeEvent(QExposeEvent *event) {
     QWindow::exposeEvent(event);
-    updateTarget();
+    if (m_render == nullptr) {
+        return;
+    }
+    m_renderer->setOnScreen(onScreen());
     // Drawn again at once: the first frame of a file is drawn at its window's first exposure.
     // Without a new frame the engine draws its last one again.
-    if (isExposed() && m_render != nullptr) {
+    if (onScreen()) {
+        lend();
         m_renderer->requestRender();
     }
 }
 
 void VideoView::resizeEvent(QResizeEvent *event) {
     QWindow::resizeEvent(event);
-    m_storePixels = QSize();
-    updateTarget();
-    if (m_render != nullptr) {
-        m_renderer->requestRender();
-    }
-}
-
-void VideoView::updateTarget() {
-    const bool onScreen = isExposed() && width() > 0 && height() > 0;
-    const QSize pixels = m_storePixels.isValid() ? m_storePixels : size() * devicePixelRatio();
-    m_renderer->setTarget(pixels, onScreen);
-}
-
-void VideoView::takeFrame(const FrameRenderer::Frame &frame) {
-    // A frame still waiting for its time goes up now: the new one is copied over it.
-    showNow();
-    QImage image = frame.image;
-    if (m_render == nullptr || !isExposed() || width() <= 0 || height() <= 0) {
-        m_renderer->recycle(std::move(image));
+    if (m_render == nullptr) {
         return;
     }
-    paint(image);
-    m_renderer->recycle(std::move(image));
+    // The store changes size: the frame at the old one is neither finished nor shown.
+    reclaim();
+    m_showTimer.stop();
+    m_showPending = false;
+    m_renderer->setOnScreen(onScreen());
+    lend();
+    m_renderer->requestRender();
+}
+
+void VideoView::lend() {
+    if (m_lease != 0 || m_showPending || !onScreen()) {
+        return;
+    }
+    const QRect area(QPoint(), size());
+    if (m_store.size() != size()) {
+        m_store.resize(size());
+    }
+    m_store.beginPaint(area);
+    auto *image = dynamic_cast<QImage *>(m_store.paintDevice());
+    m_lentConverted = image == nullptr || !sameLayout(*image, !format().hasAlpha());
+    if (m_lentConverted) {
+        // A backing store in another format (a 16-bit screen): drawn in one the engine has,
+        // and converted by the toolkit on the way in.
+        const QSize pixels = image != nullptr ? image->size() : size() * devicePixelRatio();
+        if (m_converted.size() != pixels) {
+            m_converted = QImage(pixels, QImage::Format_RGB32);
+        }
+        image = &m_converted;
+    }
+    m_lease = ++m_leases;
+    m_renderer->lend({image->bits(), image->size(), image->bytesPerLine()}, m_lease);
+}
+
+void VideoView::reclaim() {
+    if (m_lease != 0) {
+        m_renderer->recall();
+        endPaint(false);
+    }
+}
+
+void VideoView::endPaint(bool drawn) {
+    if (drawn && m_lentConverted) {
+        QPainter(m_store.paintDevice()).drawImage(QRect(QPoint(), size()), m_converted);
+    }
+    m_store.endPaint();
+    m_lease = 0;
+}
+
+void VideoView::takeFrame(std::uint64_t lease, std::int64_t dueUs) {
+    if (lease != m_lease) {
+        return; // recalled meanwhile
+    }
+    endPaint(true);
     m_showPending = true;
-    const std::int64_t waitMs =
-        frame.dueUs > 0 ? (frame.dueUs - mpv_get_time_us(m_engine)) / 1000 : 0;
+    const std::int64_t waitMs = dueUs > 0 ? (dueUs - mpv_get_time_us(m_engine)) / 1000 : 0;
     if (waitMs > 0) {
         m_showTimer.start(static_cast<int>(waitMs));
     } else {
@@ -127,41 +182,16 @@ void VideoView::takeFrame(const FrameRenderer::Frame &frame) {
     }
 }
 
-void VideoView::paint(const QImage &frame) {
-    const QRect area(QPoint(), size());
-    if (m_store.size() != size()) {
-        m_store.resize(size());
-    }
-    m_store.beginPaint(area);
-    QPaintDevice *device = m_store.paintDevice();
-    auto *image = dynamic_cast<QImage *>(device);
-    if (image != nullptr && image->size() == frame.size() &&
-        sameLayout(*image, !format().hasAlpha())) {
-        const auto lineBytes = static_cast<std::size_t>(frame.width()) * 4;
-        for (int y = 0; y < frame.height(); ++y) {
-            std::memcpy(image->scanLine(y), frame.constScanLine(y), lineBytes);
-        }
-    } else {
-        // A backing store in another format (a 16-bit screen) is converted into by the
-        // toolkit; a frame drawn before the window's size changed is stretched over it.
-        QPainter painter(device);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(area, frame);
-    }
-    if (image != nullptr && image->size() != m_storePixels) {
-        m_storePixels = image->size();
-        updateTarget();
-    }
-    m_store.endPaint();
-}
-
 void VideoView::showNow() {
     m_showTimer.stop();
-    if (!std::exchange(m_showPending, false) || !isExposed()) {
+    if (!std::exchange(m_showPending, false)) {
         return;
     }
-    m_store.flush(QRect(QPoint(), size()));
-    Q_EMIT frameDrawn();
+    if (isExposed()) {
+        m_store.flush(QRect(QPoint(), size()));
+        Q_EMIT frameDrawn();
+    }
+    lend(); // for the next frame
 }
 
 void VideoView::requestUpdate(void *self) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdint>
 #include <memory>
 
 struct mpv_handle;
@@ -15,8 +16,8 @@ class MpvEngine;
 
 // Shows the engine's video in a native window of its own (hosted with
 // QWidget::createWindowContainer). The engine converts and scales each frame on the CPU, on a
-// thread of its own (FrameRenderer); the finished frame is copied into the window's backing
-// store and goes to the screen when it is due. Without a GPU that costs a third of the CPU of
+// thread of its own (FrameRenderer), straight into the window's backing store, which goes to
+// the screen when the frame is due. Without a GPU that costs a third of the CPU of
 // OpenGL emulated on the CPU, and loads no graphics driver.
 //
 // The render context is made with the view, so the engine can load a file before the window
@@ -47,24 +48,30 @@ Q_SIGNALS:
     void frameDrawn();
 
 protected:
+    bool event(QEvent *event) override;
     void exposeEvent(QExposeEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void updateTarget();
-    void takeFrame(const FrameRenderer::Frame &frame);
-    void paint(const QImage &frame);
+    bool onScreen() const;
+    void lend();
+    void reclaim();
+    void endPaint(bool drawn);
+    void takeFrame(std::uint64_t lease, std::int64_t dueUs);
     void showNow();
     static void requestUpdate(void *self);
 
     QBackingStore m_store;
+    QImage m_converted; // a frame on its way to a backing store in another format
     mpv_handle *m_engine;
     mpv_render_context *m_render = nullptr;
     std::unique_ptr<FrameRenderer> m_renderer;
-    // The backing store's own size in pixels, once a paint has shown it: the renderer draws at
-    // exactly that size, whatever the rounding of a fractional scale.
-    QSize m_storePixels;
-    // A frame is copied in as soon as it is drawn and shown when it is due.
+    // The backing store is open for painting and its pixels lent to the renderer while this is
+    // not 0: nothing else may touch the store then.
+    std::uint64_t m_lease = 0;
+    std::uint64_t m_leases = 0;
+    bool m_lentConverted = false; // m_converted lent in place of the store's pixels
+    // A frame is shown when it is due; the store is lent again once it is up.
     QTimer m_showTimer;
     bool m_showPending = false;
 };
