@@ -2,6 +2,7 @@
 
 #include "app/FatalError.h"
 #include "player/MpvEngine.h"
+#include "player/X11Window.h"
 
 #include <QExposeEvent>
 #include <QPainter>
@@ -23,6 +24,11 @@ bool sameLayout(const QImage &image, bool alphaIgnored) {
     return image.format() == QImage::Format_RGB32 ||
            (alphaIgnored && image.format() == QImage::Format_ARGB32_Premultiplied);
 }
+
+// How often a held frame looks whether the top-level window has its new size yet, and how
+// long it waits for that at most: a window manager may refuse the size.
+constexpr int kSettlePollMs = 4;
+constexpr int kSettleLimitMs = 300;
 
 } // namespace
 
@@ -50,13 +56,21 @@ VideoView::VideoView(MpvEngine &engine)
             Qt::QueuedConnection);
     mpv_render_context_set_update_callback(m_render, &VideoView::requestUpdate, this);
 
+    m_settleCheck.setSingleShot(true);
+    m_settleCheck.setInterval(kSettlePollMs);
+    connect(&m_settleCheck, &QTimer::timeout, this, &VideoView::releaseWhenSettled);
+
     m_showTimer.setSingleShot(true);
     m_showTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_showTimer, &QTimer::timeout, this, &VideoView::showNow);
 }
 
 QWidget *VideoView::host(std::unique_ptr<VideoView> view, QWidget *parent) {
-    QWidget *box = QWidget::createWindowContainer(view.release(), parent);
+    VideoView *own = view.release();
+    QWidget *box = QWidget::createWindowContainer(own, parent);
+    own->m_box = box;
+    // The box takes a new size at once, the native window a moment later.
+    box->installEventFilter(own);
     box->setObjectName(QStringLiteral("VideoBox"));
     box->setFocusPolicy(Qt::NoFocus);
     // The view's own window covers the box: the parent window's backing store is then never
@@ -89,30 +103,93 @@ bool VideoView::onScreen() const {
     return isExposed() && width() > 0 && height() > 0;
 }
 
+bool VideoView::drawing() const {
+    // A size asked of the box and not yet taken by the native window: a frame drawn now would
+    // be drawn at the size that is going.
+    return onScreen() && !m_held && (m_box == nullptr || m_box->size() == size());
+}
+
+void VideoView::holdFrames(bool on) {
+    m_settleCheck.stop();
+    if (on) {
+        if (!std::exchange(m_held, true)) {
+            updateDrawing();
+        }
+    } else if (m_held) {
+        m_settling.start();
+        releaseWhenSettled();
+    }
+}
+
+void VideoView::releaseWhenSettled() {
+    if (!topLevelSettled() && m_settling.elapsed() < kSettleLimitMs) {
+        m_settleCheck.start();
+        return;
+    }
+    m_held = false;
+    updateDrawing();
+}
+
+bool VideoView::topLevelSettled() const {
+    // The window manager applies a new size of the top-level window in its own time: a frame
+    // put up before then would show cut to the window's old size.
+    if (m_box == nullptr) {
+        return true;
+    }
+    QWidget *top = m_box->window();
+    QWindow *topWindow = top->windowHandle();
+    const std::optional<QSize> server =
+        topWindow != nullptr ? serverSize(*topWindow) : std::nullopt;
+    if (!server) {
+        return true;
+    }
+    const QRect box(m_box->mapTo(top, QPoint(0, 0)), m_box->size());
+    const QSize needed = QSize(box.right() + 1, box.bottom() + 1) * top->devicePixelRatio();
+    // A pixel short of it in rounding a fractional scale.
+    return server->width() + 1 >= needed.width() && server->height() + 1 >= needed.height();
+}
+
+void VideoView::updateDrawing() {
+    if (m_render == nullptr) {
+        return;
+    }
+    m_renderer->setOnScreen(drawing());
+    // Drawn again at once: the first frame of a file is drawn at its window's first exposure.
+    // Without a new frame the engine draws its last one again.
+    if (drawing()) {
+        lend();
+        m_renderer->requestRender();
+    }
+}
+
 bool VideoView::event(QEvent *event) {
-    // The store's pixels belong to the native window: taken back before it goes.
-    if (event->type() == QEvent::PlatformSurface &&
-        static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
-            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
-        m_showTimer.stop();
-        m_showPending = false;
-        reclaim();
+    if (event->type() == QEvent::PlatformSurface) {
+        switch (static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()) {
+        case QPlatformSurfaceEvent::SurfaceCreated:
+            // Black until the first frame, and at each new size until the next one.
+            useBlackBackground(*this);
+            break;
+        case QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed:
+            // The store's pixels belong to the native window: taken back before it goes.
+            m_showTimer.stop();
+            m_showPending = false;
+            reclaim();
+            break;
+        }
     }
     return QWindow::event(event);
 }
 
+bool VideoView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_box && event->type() == QEvent::Resize) {
+        updateDrawing();
+    }
+    return QWindow::eventFilter(watched, event);
+}
+
 void VideoView::exposeEvent(QExposeEvent *event) {
     QWindow::exposeEvent(event);
-    if (m_render == nullptr) {
-        return;
-    }
-    m_renderer->setOnScreen(onScreen());
-    // Drawn again at once: the first frame of a file is drawn at its window's first exposure.
-    // Without a new frame the engine draws its last one again.
-    if (onScreen()) {
-        lend();
-        m_renderer->requestRender();
-    }
+    updateDrawing();
 }
 
 void VideoView::resizeEvent(QResizeEvent *event) {
@@ -124,9 +201,7 @@ void VideoView::resizeEvent(QResizeEvent *event) {
     reclaim();
     m_showTimer.stop();
     m_showPending = false;
-    m_renderer->setOnScreen(onScreen());
-    lend();
-    m_renderer->requestRender();
+    updateDrawing();
 }
 
 void VideoView::lend() {

@@ -3,7 +3,9 @@
 #include "player/FrameRenderer.h"
 
 #include <QBackingStore>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -43,17 +45,27 @@ public:
     // the converter.
     void drawNextFrameHidden(bool on) { m_renderer->drawNextFrameHidden(on); }
 
+    // While on, no frame is put on the screen (each is taken unseen); once off, the last one is
+    // drawn as soon as the top-level window has the size asked of it on the screen. For the
+    // first frames of a file, until the window has taken its size.
+    void holdFrames(bool on);
+
 Q_SIGNALS:
     // After each frame put on the screen.
     void frameDrawn();
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void exposeEvent(QExposeEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool onScreen() const;
+    bool drawing() const;
+    void updateDrawing();
+    void releaseWhenSettled();
+    bool topLevelSettled() const;
     void lend();
     void reclaim();
     void endPaint(bool drawn);
@@ -66,6 +78,10 @@ private:
     mpv_handle *m_engine;
     mpv_render_context *m_render = nullptr;
     std::unique_ptr<FrameRenderer> m_renderer;
+    QPointer<QWidget> m_box; // the container, which owns this
+    bool m_held = false;
+    QElapsedTimer m_settling; // since the hold was lifted
+    QTimer m_settleCheck;
     // The backing store is open for painting and its pixels lent to the renderer while this is
     // not 0: nothing else may touch the store then.
     std::uint64_t m_lease = 0;
