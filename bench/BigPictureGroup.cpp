@@ -130,6 +130,7 @@ void mpvSide(Session &session, const Clip &clip, const std::string &file, MpvOut
     if (clip.fullScreen) {
         extra.emplace_back("--fs");
     }
+    session.useMpvOutput(output);
     const std::unique_ptr<MpvPlayer> player = session.startMpv(extra, output);
     if (!player) {
         results.failed("mpv start");
@@ -137,7 +138,6 @@ void mpvSide(Session &session, const Clip &clip, const std::string &file, MpvOut
     }
     napMicroseconds(500'000);
     const pid_t pid = player->process.pid();
-    const std::string suffix = output == MpvOutput::X11 ? "" : "-auto";
     std::optional<Ns> restart;
     struct Reading {
         Ns at = 0;
@@ -185,9 +185,8 @@ void mpvSide(Session &session, const Clip &clip, const std::string &file, MpvOut
             static_cast<double>(readings[1].at - readings[0].at) / static_cast<double>(kSecond);
         const double shown = (readings[1].values[1] - readings[0].values[1]) -
                              (readings[1].values[2] - readings[0].values[2]);
-        results.add("bp-fps-" + clip.tag + suffix, false, shown / seconds);
-        results.add("bp-cpu-" + clip.tag + suffix, false,
-                    (readings[1].cpu - readings[0].cpu) / seconds);
+        results.add("bp-fps-" + clip.tag, false, shown / seconds);
+        results.add("bp-cpu-" + clip.tag, false, (readings[1].cpu - readings[0].cpu) / seconds);
     }
     player->quit();
 }
@@ -206,6 +205,7 @@ void measureBigPicture(Session &session, int rep) {
         auto mpv = [&] {
             mpvSide(session, clip, *file, MpvOutput::X11);
             mpvSide(session, clip, *file, MpvOutput::Default);
+            session.useMpvOutput(MpvOutput::X11);
         };
         inTurns(rep, program, mpv);
     }

@@ -27,7 +27,7 @@ public:
         // The sound output and anything else that differs from the common options.
         std::vector<std::string> extra{"--ao=null"};
         bool window = true;
-        MpvOutput output = MpvOutput::EmulatedGl;
+        MpvOutput output = MpvOutput::X11;
         std::vector<std::string> env; // set on top of the driver's environment
     };
 

@@ -157,7 +157,7 @@ void measureFirstFrame(Session &session, int rep) {
         }
         player->quit();
     };
-    inTurns(rep, program, mpv);
+    inTurnsAtBothOutputs(session, rep, program, mpv);
 }
 
 void measureRun(Session &session, int rep) {
@@ -243,7 +243,7 @@ void measureRun(Session &session, int rep) {
         }
         player->quit();
     };
-    inTurns(rep, program, mpv);
+    inTurnsAtBothOutputs(session, rep, program, mpv);
 }
 
 void measurePlayback(Session &session, int rep) {
@@ -317,7 +317,7 @@ void measurePlayback(Session &session, int rep) {
         }
         player->quit();
     };
-    inTurns(rep, program, mpv);
+    inTurnsAtBothOutputs(session, rep, program, mpv);
 }
 
 } // namespace bench

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the benchmark needs, builds it and prints its table: the program beside the mpv
-# player on media it makes itself. Takes about ten minutes on two cores, and a few more for the
-# big pictures, which are played on screens of their own sizes (1920x1080, then 3840x2160).
+# player on media it makes itself, mpv at two outputs. Takes some fifteen minutes on two cores,
+# and a few more for the big pictures, played on screens of their own sizes (1920x1080, then
+# 3840x2160).
 # Usage: tools/bench.sh [--reps N] [--startup-reps N] [--only GROUP] [--raw]
 set -euo pipefail
 cd "$(dirname "$0")/.."
