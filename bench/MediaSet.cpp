@@ -120,6 +120,7 @@ bool MediaSet::make() {
         }
     }
     if (!makeTones() || !makeClip("long-320.mp4", small, box + "red", 10.0) ||
+        !makeClip("mark1-720.mkv", "testsrc2=size=1280x720:rate=25", box + "lime", 2.0) ||
         !makeClip("long-720.mp4", "testsrc2=size=1280x720:rate=25", "", 10.0)) {
         return false;
     }

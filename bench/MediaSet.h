@@ -20,6 +20,8 @@ public:
 
     // One-second clips whose top-left quarter is red, green, blue (0, 1, 2).
     std::string mark(int colour) const;
+    // Two seconds of 1280x720 with the green mark.
+    std::string mark720() const { return m_folder + "/mark1-720.mkv"; }
     // Ten seconds, 320x240 with the red mark, or 1280x720.
     std::string long320() const { return m_folder + "/long-320.mp4"; }
     std::string long720() const { return m_folder + "/long-720.mp4"; }

@@ -38,7 +38,7 @@ std::vector<Row> rows() {
         {"startup", "start -> playlist window shown", "ms", "start -> idle window shown"},
         {"first-frame", "double-click -> first frame (player window made)", "ms",
          "loadfile in idle window -> first frame"},
-        {"first-frame-open", "double-click -> first frame (player window open)", "ms",
+        {"first-frame-open", "window open, 320x240 -> 1280x720: full-size frame", "ms",
          "loadfile while playing -> first frame"},
         {"ff-running", "  of which: double-click -> reported running", "ms",
          "loadfile -> playback-restart event"},
