@@ -166,8 +166,15 @@ bool VideoView::event(QEvent *event) {
     if (event->type() == QEvent::PlatformSurface) {
         switch (static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()) {
         case QPlatformSurfaceEvent::SurfaceCreated:
-            // Black until the first frame, and at each new size until the next one.
-            useBlackBackground(*this);
+            // Black until the first frame, and at each new size until the next one; the window
+            // it lies in black where it grows, until the toolkit has painted it.
+            useBlackBackground(*this, true);
+            if (QWindow *top = parent(); top != nullptr) {
+                while (top->parent() != nullptr) {
+                    top = top->parent();
+                }
+                useBlackBackground(*top, false);
+            }
             break;
         case QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed:
             // The store's pixels belong to the native window: taken back before it goes.

@@ -23,7 +23,7 @@ xcb_connection_t *connectionFor(const QWindow &window) {
 
 } // namespace
 
-void useBlackBackground(QWindow &window) {
+void useBlackBackground(QWindow &window, bool forgetOnResize) {
     xcb_connection_t *connection = connectionFor(window);
     if (connection == nullptr) {
         return;
@@ -31,8 +31,9 @@ void useBlackBackground(QWindow &window) {
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     // In the order of their bits in the mask.
     const std::uint32_t values[]{screen->black_pixel, XCB_GRAVITY_BIT_FORGET};
-    xcb_change_window_attributes(connection, static_cast<xcb_window_t>(window.winId()),
-                                 XCB_CW_BACK_PIXEL | XCB_CW_BIT_GRAVITY, values);
+    xcb_change_window_attributes(
+        connection, static_cast<xcb_window_t>(window.winId()),
+        XCB_CW_BACK_PIXEL | (forgetOnResize ? std::uint32_t{XCB_CW_BIT_GRAVITY} : 0u), values);
     xcb_flush(connection);
 }
 

@@ -9,12 +9,15 @@
 #include "playlist/PlaylistBox.h"
 #include "support/MakeClip.h"
 #include "support/Pixels.h"
+#include "support/XcbReply.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -71,6 +74,31 @@ QString strayPixel(const QImage &image, const QList<QColor> &colors) {
     return {};
 }
 
+// How much of WINDOW's client area, from its top-left corner, is on the screen now: the window
+// manager sizes the client and its frame one after the other, and a part of the client outside
+// the frame shows the windows beneath.
+QSize visibleClientSize(const QWidget &window) {
+    auto *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const auto client = static_cast<xcb_window_t>(window.winId());
+    const testsupport::XcbReply<xcb_get_geometry_reply_t> inner(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr));
+    const testsupport::XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, client), nullptr));
+    if (!inner || !tree) {
+        return {};
+    }
+    QSize visible(inner->width, inner->height);
+    if (tree->parent != tree->root) {
+        const testsupport::XcbReply<xcb_get_geometry_reply_t> frame(xcb_get_geometry_reply(
+            connection, xcb_get_geometry(connection, tree->parent), nullptr));
+        if (!frame) {
+            return {};
+        }
+        visible = visible.boundedTo(QSize(frame->width - inner->x, frame->height - inner->y));
+    }
+    return visible;
+}
+
 struct Program {
     Form1 form1{varnopi::engineComponentFactory()};
 
@@ -114,11 +142,16 @@ void FirstPictureTest::newWindowShowsNoWhite() {
         if (!player.isVisible() || above <= 0) {
             continue;
         }
-        // Read from the window itself, at the size the X server has it: a size the window
+        // Read from the window itself, as much of it as is on the screen: a size the window
         // manager has not applied yet would read the windows beneath.
+        const QRect wanted(component.x(), component.y(), component.width(), above);
+        const QRect area = wanted.intersected(QRect(QPoint(), visibleClientSize(player)));
+        if (area.isEmpty()) {
+            continue;
+        }
         const QImage shot =
             QGuiApplication::primaryScreen()
-                ->grabWindow(player.winId(), component.x(), component.y(), component.width(), above)
+                ->grabWindow(player.winId(), area.x(), area.y(), area.width(), area.height())
                 .toImage();
         const QString stray = strayPixel(shot, {Qt::red});
         QVERIFY2(stray.isEmpty(), qPrintable(QStringLiteral("after %1 ms, %2 frames: %3")
