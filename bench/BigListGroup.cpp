@@ -198,7 +198,7 @@ void mpvSide(Session &session) {
 void measureBigList(Session &session, int rep) {
     auto program = [&] { programSide(session); };
     auto mpv = [&] { mpvSide(session); };
-    inTurns(rep, program, mpv);
+    inTurnsAtBothOutputs(session, rep, program, mpv);
 }
 
 } // namespace bench

@@ -73,6 +73,12 @@ int runBenchmark(const Options &options) {
             progress("big list " + of);
             measureBigList(session, rep);
         }
+        // Only when asked for: it wants a screen of the clips' size (tools/bench.sh runs it on
+        // two of its own).
+        if (!options.only.empty() && wanted("big-picture")) {
+            progress("big picture " + of);
+            measureBigPicture(session, rep);
+        }
     }
     if (wanted("sound")) {
         SoundServer server(folder, log);

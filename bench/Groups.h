@@ -25,5 +25,8 @@ void measureSound(Session &session, SoundServer &server, int rep);
 // 32767 entries listed: memory, "リストクリア", a double-click on the first and on the last entry,
 // a run across the last twenty.
 void measureBigList(Session &session, int rep);
+// Clips as large as the screen played full screen (1080p60, 2160p30), and 720p windows 1278
+// and 1280 pixels wide: frames put up, CPU, the program's answer over the session bus.
+void measureBigPicture(Session &session, int rep);
 
 } // namespace bench

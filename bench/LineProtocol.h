@@ -25,6 +25,7 @@ enum class Report {
     Clear,       // ns from the click on "リストクリア" to the list painted, entries left
     Drawn,       // at: the first frame the video view put on the screen after a click
     Exposed,     // at: the player window first exposed after the click
+    Frames,      // frames put on the screen since the report of running, over ns
 };
 
 struct Message {

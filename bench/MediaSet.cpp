@@ -64,6 +64,25 @@ std::optional<double> MediaSet::probeDuration(const std::string &file) const {
     return seconds;
 }
 
+std::optional<std::string> MediaSet::bigClip(int width, int height, int rate) const {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string file = m_folder + "/big-" + size + "-" + std::to_string(rate) + ".mp4";
+    if (QFile::exists(QString::fromStdString(file))) {
+        return file;
+    }
+    // Moving all over, as a film is: every frame differs from the last everywhere.
+    if (!ffmpeg({"-f", "lavfi", "-i",
+                 "testsrc2=size=" + size + ":rate=" + std::to_string(rate) +
+                     ":duration=" + std::to_string(kBigSeconds),
+                 "-f", "lavfi", "-i",
+                 "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(kBigSeconds),
+                 "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                 "-shortest", file})) {
+        return std::nullopt;
+    }
+    return file;
+}
+
 bool MediaSet::makeTones() {
     struct Tone {
         int rate;
@@ -101,6 +120,7 @@ bool MediaSet::make() {
         }
     }
     if (!makeTones() || !makeClip("long-320.mp4", small, box + "red", 10.0) ||
+        !makeClip("mark1-720.mkv", "testsrc2=size=1280x720:rate=25", box + "lime", 2.0) ||
         !makeClip("long-720.mp4", "testsrc2=size=1280x720:rate=25", "", 10.0)) {
         return false;
     }

@@ -20,6 +20,8 @@ public:
 
     // One-second clips whose top-left quarter is red, green, blue (0, 1, 2).
     std::string mark(int colour) const;
+    // Two seconds of 1280x720 with the green mark.
+    std::string mark720() const { return m_folder + "/mark1-720.mkv"; }
     // Ten seconds, 320x240 with the red mark, or 1280x720.
     std::string long320() const { return m_folder + "/long-320.mp4"; }
     std::string long720() const { return m_folder + "/long-720.mp4"; }
@@ -37,6 +39,11 @@ public:
     // change from one to the next in every way a run may meet.
     const std::vector<std::string> &tones() const { return m_tones; }
     static constexpr double kToneSeconds = 1.0;
+
+    // Made only for the groups that play them, as they take a while: moving pictures of the
+    // given size and rate, kBigSeconds long.
+    std::optional<std::string> bigClip(int width, int height, int rate) const;
+    static constexpr double kBigSeconds = 9.0;
 
     // Runs ffmpeg with these arguments after its quiet common ones; false unless it succeeded.
     bool ffmpeg(const std::vector<std::string> &args) const;

@@ -15,8 +15,12 @@ std::unique_ptr<MpvPlayer> MpvPlayer::start(const Setup &setup, XDisplay &x, Sam
     std::vector<std::string> argv{"mpv", "--no-config", "--idle=yes", "--really-quiet",
                                   "--input-ipc-server=" + setup.socket};
     if (setup.window) {
-        argv.insert(argv.end(), {"--force-window=immediate", "--vo=gpu", "--gpu-sw=yes",
-                                 "--title=varnopi-bench-mpv"});
+        argv.insert(argv.end(), {"--force-window=immediate", "--title=varnopi-bench-mpv"});
+        if (setup.output == MpvOutput::EmulatedGl) {
+            argv.insert(argv.end(), {"--vo=gpu", "--gpu-sw=yes"});
+        } else if (setup.output == MpvOutput::X11) {
+            argv.emplace_back("--vo=x11");
+        }
     } else {
         argv.insert(argv.end(), {"--force-window=no", "--vo=null"});
     }

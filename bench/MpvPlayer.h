@@ -15,6 +15,9 @@ namespace bench {
 class Sampler;
 class XDisplay;
 
+// mpv's video output: OpenGL emulated on the CPU, plain X11 images, or its own choice.
+enum class MpvOutput { EmulatedGl, X11, Default };
+
 // The mpv player, the other side of every row, driven through its IPC socket.
 class MpvPlayer {
 public:
@@ -24,6 +27,7 @@ public:
         // The sound output and anything else that differs from the common options.
         std::vector<std::string> extra{"--ao=null"};
         bool window = true;
+        MpvOutput output = MpvOutput::X11;
         std::vector<std::string> env; // set on top of the driver's environment
     };
 

@@ -37,7 +37,9 @@ FirstFrames runFrames() {
 void measureFirstFrame(Session &session, int rep) {
     Results &results = session.results;
     const std::string first = session.media.long320();
-    const std::string second = session.media.mark(1); // green
+    // Green, and larger: the window grows for it, and its first frame counts once it is up at
+    // its full size.
+    const std::string second = session.media.mark720();
 
     auto program = [&] {
         Process child;
@@ -75,6 +77,8 @@ void measureFirstFrame(Session &session, int rep) {
                 break;
             case Report::SecondClick:
                 click2 = report.values[0];
+                turn.probeX = kFullSizeProbeX;
+                turn.probeY = kFullSizeProbeY;
                 break;
             default:
                 break;
@@ -142,6 +146,8 @@ void measureFirstFrame(Session &session, int rep) {
         if (const auto peak = peakRssKiB(player->process.pid())) {
             results.add("rss-320", false, kibToMib(*peak));
         }
+        turn.probeX = kFullSizeProbeX;
+        turn.probeY = kFullSizeProbeY;
         click2 = now();
         player->ipc.send({QStringLiteral("loadfile"), QString::fromStdString(second)});
         if (!session.sampler.sample(
@@ -157,7 +163,7 @@ void measureFirstFrame(Session &session, int rep) {
         }
         player->quit();
     };
-    inTurns(rep, program, mpv);
+    inTurnsAtBothOutputs(session, rep, program, mpv);
 }
 
 void measureRun(Session &session, int rep) {
@@ -243,7 +249,7 @@ void measureRun(Session &session, int rep) {
         }
         player->quit();
     };
-    inTurns(rep, program, mpv);
+    inTurnsAtBothOutputs(session, rep, program, mpv);
 }
 
 void measurePlayback(Session &session, int rep) {
@@ -317,7 +323,7 @@ void measurePlayback(Session &session, int rep) {
         }
         player->quit();
     };
-    inTurns(rep, program, mpv);
+    inTurnsAtBothOutputs(session, rep, program, mpv);
 }
 
 } // namespace bench

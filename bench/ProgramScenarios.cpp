@@ -4,6 +4,7 @@
 #include "Measure.h"
 
 #include "app/Varnopi.h"
+#include "desktop/DesktopIntegration.h"
 #include "player/MediaComponent.h"
 #include "player/VideoView.h"
 #include "playlist/Form1.h"
@@ -180,6 +181,65 @@ int playback(const QString &file) {
     return QApplication::exec();
 }
 
+// The video view's frames put on the screen, counted from start(). Call watch() once.
+class FrameCount : public QObject {
+public:
+    void watch() {
+        for (QWindow *window : QGuiApplication::allWindows()) {
+            if (auto *view = qobject_cast<VideoView *>(window)) {
+                QObject::connect(view, &VideoView::frameDrawn, this, [this] { ++m_frames; });
+            }
+        }
+    }
+    void start() {
+        m_frames = 0;
+        m_since = now();
+    }
+    void say() const { bench::say(Report::Frames, {m_frames, now() - m_since}); }
+
+private:
+    std::int64_t m_frames = 0;
+    Ns m_since = 0;
+};
+
+// FILE played for SECONDS, full screen if FULL_SCREEN is 1, with the desktop's services up: the
+// driver reads a property of the program's over the session bus meanwhile, and before the
+// click, with the program idle. Tells the frames put up and the CPU taken from a second after
+// the report of running.
+int bigPicture(const QString &file, int seconds, bool fullScreen) {
+    Program program({file});
+    const DesktopIntegration desktop(program.form1);
+    if (fullScreen) {
+        program.form1.Command3_Click();
+    }
+    FrameCount frames;
+    bool started = false;
+    // Idle for the driver's first reads: the event loop runs as it would, not QTest's waits,
+    // which sleep between its turns.
+    QTimer::singleShot(2000, &program.form1, [&] {
+        say(Report::Click, {now()});
+        program.form1.List1_DblClick();
+        program.sayPlayerWindow();
+        frames.watch();
+        program.onState([&](std::int32_t, std::int32_t newState) {
+            if (newState != MediaComponent::Running || std::exchange(started, true)) {
+                return;
+            }
+            // The first second goes to the window's changes of size and the engine's start.
+            QTimer::singleShot(1000, &program.form1, [&] {
+                frames.start();
+                say(Report::Running, {now(), ownCpuMicroseconds()});
+                QTimer::singleShot(seconds * 1000, &program.form1, [&] {
+                    frames.say();
+                    say(Report::End, {now(), ownCpuMicroseconds(), ownPeakKiB()});
+                    finish();
+                });
+            });
+        });
+    });
+    return QApplication::exec();
+}
+
 // A continuous run from the first entry to the last; the process stays LINGER_MS after its end,
 // for what is still on its way to the sound server.
 int run(const QStringList &files, int lingerMs) {
@@ -339,6 +399,9 @@ int runProgramScenario(int argc, char *argv[]) {
     }
     if (name == QLatin1String("playback") && rest.size() == 1) {
         return playback(rest[0]);
+    }
+    if (name == QLatin1String("big-picture") && rest.size() == 3) {
+        return bigPicture(rest[0], rest[1].toInt(), rest[2] == QLatin1String("1"));
     }
     if (name == QLatin1String("run") && !rest.isEmpty()) {
         return run(rest, 0);

@@ -5,7 +5,11 @@
 namespace bench {
 
 void Results::add(const std::string &key, bool program, double value) {
-    (program ? m_samples[key].program : m_samples[key].mpv).push_back(value);
+    if (program) {
+        m_samples[key].program.push_back(value);
+    } else {
+        m_samples[key + m_mpvSuffix].mpv.push_back(value);
+    }
 }
 
 void Results::failed(const std::string &what) {

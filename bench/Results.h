@@ -19,7 +19,9 @@ public:
     explicit Results(std::string log)
         : m_log(std::move(log)) {}
 
+    // The mpv side's samples go under the key with the suffix of the output it runs at.
     void add(const std::string &key, bool program, double value);
+    void setMpvSuffix(std::string suffix) { m_mpvSuffix = std::move(suffix); }
     void failed(const std::string &what);
 
     Samples samples(const std::string &key) const;
@@ -30,6 +32,7 @@ private:
     std::string m_log;
     std::map<std::string, Samples> m_samples;
     int m_failures = 0;
+    std::string m_mpvSuffix;
 };
 
 // Progress on the terminal's error output, out of the table's way.

@@ -6,10 +6,6 @@
 namespace bench {
 namespace {
 
-// Where the colour marks are read: inside the top-left quarter of the picture, which every
-// clip fills with one colour, and clear of anything either program draws over the video.
-constexpr int kProbeX = 40;
-constexpr int kProbeY = 20;
 // Every sample loop turn sleeps this long: about a millisecond of resolution, and the X server
 // and the players keep nearly all of the two cores.
 constexpr long kTurnMicroseconds = 500;
@@ -45,7 +41,7 @@ bool Sampler::sample(Turn &turn, const std::function<bool()> &done, Ns timeout) 
             }
         }
         if (turn.window != 0 && turn.onColour) {
-            const Colour colour = m_x.colourAt(turn.window, kProbeX, kProbeY);
+            const Colour colour = m_x.colourAt(turn.window, turn.probeX, turn.probeY);
             turn.onColour(colour, now());
         }
         napMicroseconds(kTurnMicroseconds);

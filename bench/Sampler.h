@@ -22,6 +22,10 @@ struct Turn {
     std::function<void(const MpvIpc::Message &)> onMessage;
     xcb_window_t window = 0;
     std::function<void(Colour, Ns)> onColour;
+    // Where the colour marks are read: inside the top-left quarter of the picture, which every
+    // clip fills with one colour, and clear of anything either program draws over the video.
+    int probeX = 40;
+    int probeY = 20;
 };
 
 // The driver's loop while something is measured: it reads whatever arrived and looks at one
@@ -53,6 +57,11 @@ struct FirstFrames {
     }
     bool complete() const { return seen.size() == expected.size(); }
 };
+
+// A point inside the top-left quarter of a 1280x720 picture that a picture of 320x240 does not
+// reach: seen in the mark's colour only once the larger picture is up at its full size.
+constexpr int kFullSizeProbeX = 480;
+constexpr int kFullSizeProbeY = 300;
 
 // The colours of the marks 0, 1, 2.
 Colour markColour(int mark);

@@ -28,7 +28,22 @@ std::unique_ptr<MpvPlayer> Session::startMpv(std::vector<std::string> extra, boo
     setup.log = log;
     setup.extra = std::move(extra);
     setup.window = window;
+    setup.output = m_mpvOutput;
     setup.env = std::move(env);
+    return MpvPlayer::start(setup, x, sampler);
+}
+
+void Session::useMpvOutput(MpvOutput output) {
+    m_mpvOutput = output;
+    results.setMpvSuffix(output == MpvOutput::Default ? kMpvAutoSuffix : std::string());
+}
+
+std::unique_ptr<MpvPlayer> Session::startMpv(std::vector<std::string> extra, MpvOutput output) {
+    MpvPlayer::Setup setup;
+    setup.socket = media.folder() + "/mpv" + std::to_string(++m_mpvCount) + ".sock";
+    setup.log = log;
+    setup.extra = std::move(extra);
+    setup.output = output;
     return MpvPlayer::start(setup, x, sampler);
 }
 

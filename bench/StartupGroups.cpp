@@ -67,7 +67,7 @@ void measureStartup(Session &session, int rep) {
         }
         player->quit();
     };
-    inTurns(rep, program, mpv);
+    inTurnsAtBothOutputs(session, rep, program, mpv);
 }
 
 void measureDrop(Session &session) {
@@ -156,7 +156,7 @@ void measureIdle(Session &session, int rep) {
         child.stop();
     };
     auto mpv = [&] { mpvIdlePeak(session, "rss-idle"); };
-    inTurns(rep, program, mpv);
+    inTurnsAtBothOutputs(session, rep, program, mpv);
 }
 
 } // namespace bench

@@ -2,6 +2,7 @@
 
 #include "Driver.h"
 #include "Results.h"
+#include "Session.h"
 #include "Stats.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ std::vector<Row> rows() {
         {"startup", "start -> playlist window shown", "ms", "start -> idle window shown"},
         {"first-frame", "double-click -> first frame (player window made)", "ms",
          "loadfile in idle window -> first frame"},
-        {"first-frame-open", "double-click -> first frame (player window open)", "ms",
+        {"first-frame-open", "window open, 320x240 -> 1280x720: full-size frame", "ms",
          "loadfile while playing -> first frame"},
         {"ff-running", "  of which: double-click -> reported running", "ms",
          "loadfile -> playback-restart event"},
@@ -56,10 +57,11 @@ std::vector<Row> rows() {
          "loadlist of the 32767 names -> answer", Goal::ProgramBelow, 100.0},
         {"rss-idle", "peak RSS idle, both windows shown", "MiB", "idle with its window",
          Goal::RatioAtMost, 1.0},
-        {"rss-idle-list", "peak RSS idle, playlist window only", "MiB", "idle with its window"},
-        {"rss-320", "peak RSS playing 320x240", "MiB", ""},
-        {"rss-720", "peak RSS playing 1280x720", "MiB", ""},
-        {"cpu-720", "CPU s per s of playback, 1280x720", "s/s", "", Goal::RatioAtMost, 1.2},
+        {"rss-idle-list", "peak RSS idle, playlist window only", "MiB", "idle with its window",
+         Goal::RatioAtMost, 1.0},
+        {"rss-320", "peak RSS playing 320x240", "MiB", "", Goal::RatioAtMost, 1.0},
+        {"rss-720", "peak RSS playing 1280x720", "MiB", "", Goal::RatioAtMost, 1.0},
+        {"cpu-720", "CPU s per s of playback, 1280x720", "s/s", "", Goal::RatioAtMost, 1.0},
         {"xcpu-720", "X server CPU s per s, same playback", "s/s", "(information)"},
         {"big-memory", "32767 listed: memory beyond a list of one", "MiB",
          "RSS after loadlist of them - before", Goal::ProgramAtMost, 8.0},
@@ -82,6 +84,22 @@ std::vector<Row> rows() {
         {"sound-net-gapless", "sound run: same, beside mpv gapless", "ms", "--gapless-audio=yes"},
         {"sound-dropouts", "sound run: silences inside a file (starved)", "count",
          "its default (information: a loaded machine)"},
+        {"bp-fps-1080p60", "1080p60 full screen: frames put up per s", "fps", ""},
+        {"bp-cpu-1080p60", "1080p60 full screen: CPU s per s", "s/s", ""},
+        {"bp-answer-1080p60", "1080p60 full screen: bus read answered, median", "ms",
+         "(no such interface)"},
+        {"bp-answer-max-1080p60", "1080p60 full screen: bus read answered, worst", "ms",
+         "(no such interface)"},
+        {"bp-fps-2160p30", "2160p30 full screen: frames put up per s", "fps", ""},
+        {"bp-cpu-2160p30", "2160p30 full screen: CPU s per s", "s/s", ""},
+        {"bp-answer-2160p30", "2160p30 full screen: bus read answered, median", "ms",
+         "(no such interface)"},
+        {"bp-answer-max-2160p30", "2160p30 full screen: bus read answered, worst", "ms",
+         "(no such interface)"},
+        {"bp-answer-idle", "idle before those: bus read answered, median", "ms",
+         "(no such interface)"},
+        {"bp-cpu-1278", "1278x720 in a window (lines not of 64 bytes): CPU", "s/s", ""},
+        {"bp-cpu-1280", "1280x720 in a window (lines of 64 bytes): CPU", "s/s", ""},
     };
 }
 
@@ -146,6 +164,25 @@ std::string padded(const std::string &label, std::size_t width) {
     return label + std::string(width > columns ? width - columns : 0, ' ');
 }
 
+// The row's samples with the mpv side at its better output: more frames put up, less of
+// everything else. Its name: x11, auto (its own choice) or empty with only one measured.
+std::pair<Samples, std::string> betterMpv(const Row &row, const Results &results) {
+    Samples samples = results.samples(row.key);
+    const Samples automatic = results.samples(row.key + kMpvAutoSuffix);
+    if (automatic.mpv.empty()) {
+        return {samples, samples.mpv.empty() ? "" : "x11"};
+    }
+    const bool higherIsBetter = row.unit == "fps";
+    const bool autoBetter =
+        samples.mpv.empty() || (higherIsBetter ? median(automatic.mpv) > median(samples.mpv)
+                                               : median(automatic.mpv) < median(samples.mpv));
+    if (autoBetter) {
+        samples.mpv = automatic.mpv;
+        return {samples, "auto"};
+    }
+    return {samples, "x11"};
+}
+
 void printSamples(const Results &results) {
     std::printf("\nsamples:\n");
     for (const auto &[key, samples] : results.all()) {
@@ -167,9 +204,10 @@ int printTable(const Results &results, const Options &options, double elapsedSec
     std::printf("\nVarnopi benchmark: the program beside the mpv player, median [min-max]\n");
     std::printf("repetitions: %d (start-up %d, drop 5 in one process); run took %.0f s\n",
                 options.reps, options.startupReps, elapsedSeconds);
-    std::printf("mpv: --no-config --idle=yes --force-window=immediate --vo=gpu --gpu-sw=yes "
-                "--ao=null\n     (no sound device here: the program's engine falls back to null "
-                "output too)\n");
+    std::printf("mpv: --no-config --idle=yes --force-window=immediate --ao=null, once at --vo=x11 "
+                "and once at\n     its own choice of output; each row beside the better of the "
+                "two (\"at\"). No sound device\n     here: the program's engine falls back to "
+                "null output too\n");
     std::printf("sound: a run over 1 s tones (48/44.1 kHz, stereo/mono) played to a private "
                 "pulseaudio null sink\n       (norewinds=1), its monitor recorded by parec; mpv "
                 "--ao=pulse --vo=null\n");
@@ -177,12 +215,12 @@ int printTable(const Results &results, const Options &options, double elapsedSec
         "first frames are read off the screen (each file marks its picture with a colour);\n"
         "the end of run entry k is its first frame plus its length (1 s, sound included)\n");
     std::printf("ratio = program median / mpv median\n\n");
-    std::printf("%-52s %-5s %-24s %-24s %-6s %s\n", "figure", "unit", "program", "mpv", "ratio",
-                "goal");
+    std::printf("%-52s %-5s %-24s %-24s %-4s %-6s %s\n", "figure", "unit", "program", "mpv", "at",
+                "ratio", "goal");
     const std::vector<Row> table = rows();
     int missed = 0;
     for (const Row &row : table) {
-        const Samples samples = results.samples(row.key);
+        const auto [samples, at] = betterMpv(row, results);
         // Sound is placed to the sample (0.02 ms).
         const int decimals = row.unit == "s/s" ? 3 : row.key.rfind("sound", 0) == 0 ? 2 : 1;
         std::string ratio = "-";
@@ -195,9 +233,10 @@ int printTable(const Results &results, const Options &options, double elapsedSec
         }
         const auto [goal, miss] = judge(row, samples, ratioValue, results.samples(row.other));
         missed += miss ? 1 : 0;
-        std::printf("%s %-5s %-24s %-24s %-6s %s\n", padded(row.label, 52).c_str(),
+        std::printf("%s %-5s %-24s %-24s %-4s %-6s %s\n", padded(row.label, 52).c_str(),
                     row.unit.c_str(), summary(samples.program, decimals).c_str(),
-                    summary(samples.mpv, decimals).c_str(), ratio.c_str(), goal.c_str());
+                    summary(samples.mpv, decimals).c_str(), at.c_str(), ratio.c_str(),
+                    goal.c_str());
     }
     std::printf("\nmpv side where it is not the same action:\n");
     for (const Row &row : table) {

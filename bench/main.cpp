@@ -6,6 +6,8 @@
 #include "Driver.h"
 #include "ProgramScenarios.h"
 
+#include <QCoreApplication>
+
 #include <unistd.h>
 
 #include <climits>
@@ -26,8 +28,9 @@ std::string ownPath() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: varnopi_bench [--reps N] [--startup-reps N] [--raw] [--only "
-                         "startup|drop|idle|first-frame|run|playback|sound|big-list]\n");
+    std::fprintf(stderr,
+                 "usage: varnopi_bench [--reps N] [--startup-reps N] [--raw] [--only "
+                 "startup|drop|idle|first-frame|run|playback|sound|big-list|big-picture]\n");
     return 2;
 }
 
@@ -56,5 +59,7 @@ int main(int argc, char *argv[]) {
             return usage();
         }
     }
+    // For the session bus, through which the program's answers are timed.
+    QCoreApplication app(argc, argv);
     return bench::runBenchmark(options);
 }

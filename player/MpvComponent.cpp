@@ -197,6 +197,9 @@ void MpvComponent::load(const MediaPath &path) {
     m_engine->setFlag("pause", m_pausedAtStart);
     const PlaybackTracker::Token token = m_tracker.beginLoad();
     qCDebug(lcPlayback).noquote() << "load" << path.text();
+    // No frame of the new file at the old file's size: shown once the window has fitted itself
+    // to the report of running.
+    m_video->holdFrames(true);
     const QByteArray options = loadOptions(subtitlesBeside(path));
     m_engine->command(token,
                       {"loadfile", path.native().constData(), "replace", options.constData()});
@@ -265,6 +268,8 @@ void MpvComponent::onEngineEvent(const mpv_event &event) {
         onCommandReply(event);
         break;
     case MPV_EVENT_START_FILE:
+        // As for a load: also where the engine moves on to a queued file by itself.
+        m_video->holdFrames(true);
         m_tracker.fileStarted(
             static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id);
         break;
@@ -358,6 +363,9 @@ void MpvComponent::queueReport(std::int32_t oldState, std::int32_t newState) {
         [this, oldState, newState] {
             const QPointer<MpvComponent> alive(this);
             Q_EMIT StateChange(oldState, newState);
+            if (alive && newState == Running) {
+                m_video->holdFrames(false); // the window has fitted itself by now
+            }
             // Whoever handles the end puts the next file from the handler. If nothing was put,
             // the engine must not go on to the entry appended behind the file that ended.
             if (alive && newState == Stopped && m_tracker.releaseUnadopted()) {

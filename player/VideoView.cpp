@@ -2,9 +2,11 @@
 
 #include "app/FatalError.h"
 #include "player/MpvEngine.h"
+#include "player/X11Window.h"
 
-#include <QCoreApplication>
+#include <QExposeEvent>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
 #include <QWidget>
 
 #include <mpv/client.h>
@@ -14,23 +16,13 @@
 
 namespace {
 
-// A render to do, posted to the view itself.
-const QEvent::Type kRenderRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-// A frame drawn hidden is drawn at this size, whatever the window's.
-constexpr QSize kHiddenTarget(96, 54);
-
-// The engine's name for the layout of QImage::Format_RGB32 in memory (blue first, on a
-// little-endian machine); the engine leaves the fourth byte undefined. Also for the alpha
-// version of that format, which the toolkit's backing store uses for speed where the window
-// has no alpha channel, as the screen then ignores that byte.
-const char *pixelFormat(const QImage &image, bool alphaIgnored) {
-    const bool layout = image.format() == QImage::Format_RGB32 ||
-                        (alphaIgnored && image.format() == QImage::Format_ARGB32_Premultiplied);
-    if (!layout) {
-        return nullptr;
-    }
-    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "bgr0" : "0rgb";
+// Whether the backing store's image has the renderer's layout (QImage::Format_RGB32), so that the
+// engine draws straight into it. The alpha version of that format, which the toolkit's
+// backing store uses for speed where the window has no alpha channel, counts too: the screen
+// then ignores the fourth byte, which the engine leaves undefined.
+bool sameLayout(const QImage &image, bool alphaIgnored) {
+    return image.format() == QImage::Format_RGB32 ||
+           (alphaIgnored && image.format() == QImage::Format_ARGB32_Premultiplied);
 }
 
 // Qt's Wayland windows count as hidden once the compositor answers a frame more than 100 ms
@@ -44,11 +36,15 @@ void keepWindowsShownThroughLateFrames() {
     }
 }
 
+// How often a held frame looks whether the top-level window has its new size yet, and how
+// long it waits for that at most: a window manager may refuse the size.
+constexpr int kSettlePollMs = 4;
+constexpr int kSettleLimitMs = 300;
+
 } // namespace
 
 VideoView::VideoView(MpvEngine &engine)
     : m_store(this)
-    , m_hidden(kHiddenTarget, QImage::Format_RGB32)
     , m_engine(engine.handle()) {
     keepWindowsShownThroughLateFrames();
     setSurfaceType(QSurface::RasterSurface);
@@ -66,7 +62,15 @@ VideoView::VideoView(MpvEngine &engine)
             QStringLiteral("映像の描画を準備できません (mpv_render_context_create: %1)")
                 .arg(QString::fromUtf8(mpv_error_string(result))));
     }
+    m_renderer = std::make_unique<FrameRenderer>(m_render);
+    // Queued: the frame is emitted on the render thread.
+    connect(m_renderer.get(), &FrameRenderer::frameReady, this, &VideoView::takeFrame,
+            Qt::QueuedConnection);
     mpv_render_context_set_update_callback(m_render, &VideoView::requestUpdate, this);
+
+    m_settleCheck.setSingleShot(true);
+    m_settleCheck.setInterval(kSettlePollMs);
+    connect(&m_settleCheck, &QTimer::timeout, this, &VideoView::releaseWhenSettled);
 
     m_showTimer.setSingleShot(true);
     m_showTimer.setTimerType(Qt::PreciseTimer);
@@ -74,7 +78,11 @@ VideoView::VideoView(MpvEngine &engine)
 }
 
 QWidget *VideoView::host(std::unique_ptr<VideoView> view, QWidget *parent) {
-    QWidget *box = QWidget::createWindowContainer(view.release(), parent);
+    VideoView *own = view.release();
+    QWidget *box = QWidget::createWindowContainer(own, parent);
+    own->m_box = box;
+    // The box takes a new size at once, the native window a moment later.
+    box->installEventFilter(own);
     box->setObjectName(QStringLiteral("VideoBox"));
     box->setFocusPolicy(Qt::NoFocus);
     // The view's own window covers the box: the parent window's backing store is then never
@@ -95,84 +103,128 @@ void VideoView::releaseRenderContext() {
     }
     m_showTimer.stop();
     m_showPending = false;
-    mpv_render_context_free(m_render); // no update callback after this returns
+    m_renderer->stop(); // no render call after this returns
+    if (m_lease != 0) {
+        endPaint(false);
+    }
+    mpv_render_context_free(m_render); // nor an update callback after this
     m_render = nullptr;
 }
 
-bool VideoView::event(QEvent *event) {
-    if (event->type() == kRenderRequest) {
-        // Cleared first: a request arriving during the render posts another one.
-        m_renderQueued = false;
-        render();
+bool VideoView::onScreen() const {
+    return isExposed() && width() > 0 && height() > 0;
+}
+
+bool VideoView::drawing() const {
+    // A size asked of the box and not yet taken by the native window: a frame drawn now would
+    // be drawn at the size that is going.
+    return onScreen() && !m_held && (m_box == nullptr || m_box->size() == size());
+}
+
+void VideoView::holdFrames(bool on) {
+    m_settleCheck.stop();
+    if (on) {
+        if (!std::exchange(m_held, true)) {
+            updateDrawing();
+        }
+    } else if (m_held) {
+        m_settling.start();
+        releaseWhenSettled();
+    }
+}
+
+void VideoView::releaseWhenSettled() {
+    if (!topLevelSettled() && m_settling.elapsed() < kSettleLimitMs) {
+        m_settleCheck.start();
+        return;
+    }
+    m_held = false;
+    updateDrawing();
+}
+
+bool VideoView::topLevelSettled() const {
+    // The window manager applies a new size of the top-level window in its own time: a frame
+    // put up before then would show cut to the window's old size.
+    if (m_box == nullptr) {
         return true;
+    }
+    QWidget *top = m_box->window();
+    QWindow *topWindow = top->windowHandle();
+    const std::optional<QSize> server =
+        topWindow != nullptr ? serverSize(*topWindow) : std::nullopt;
+    if (!server) {
+        return true;
+    }
+    const QRect box(m_box->mapTo(top, QPoint(0, 0)), m_box->size());
+    const QSize needed = QSize(box.right() + 1, box.bottom() + 1) * top->devicePixelRatio();
+    // A pixel short of it in rounding a fractional scale.
+    return server->width() + 1 >= needed.width() && server->height() + 1 >= needed.height();
+}
+
+void VideoView::updateDrawing() {
+    if (m_render == nullptr) {
+        return;
+    }
+    m_renderer->setOnScreen(drawing());
+    // Drawn again at once: the first frame of a file is drawn at its window's first exposure.
+    // Without a new frame the engine draws its last one again.
+    if (drawing()) {
+        lend();
+        m_renderer->requestRender();
+    }
+}
+
+bool VideoView::event(QEvent *event) {
+    if (event->type() == QEvent::PlatformSurface) {
+        switch (static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()) {
+        case QPlatformSurfaceEvent::SurfaceCreated:
+            // Black until the first frame, and at each new size until the next one; the window
+            // it lies in black where it grows, until the toolkit has painted it.
+            useBlackBackground(*this, true);
+            if (QWindow *top = parent(); top != nullptr) {
+                while (top->parent() != nullptr) {
+                    top = top->parent();
+                }
+                useBlackBackground(*top, false);
+            }
+            break;
+        case QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed:
+            // The store's pixels belong to the native window: taken back before it goes.
+            m_showTimer.stop();
+            m_showPending = false;
+            reclaim();
+            break;
+        }
     }
     return QWindow::event(event);
 }
 
+bool VideoView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_box && event->type() == QEvent::Resize) {
+        updateDrawing();
+    }
+    return QWindow::eventFilter(watched, event);
+}
+
 void VideoView::exposeEvent(QExposeEvent *event) {
     QWindow::exposeEvent(event);
-    // Drawn now rather than posted: a posted render waits behind the reports and the widgets'
-    // repaints, and the first frame of a file is drawn at its window's first exposure. Without
-    // a new frame the engine draws its last one again.
-    if (isExposed()) {
-        render();
-    }
+    updateDrawing();
 }
 
 void VideoView::resizeEvent(QResizeEvent *event) {
     QWindow::resizeEvent(event);
-    scheduleRender();
-}
-
-void VideoView::scheduleRender() {
-    // Posted at a low priority, like a repaint, it lets the engine's events, the reports and
-    // input go first; and one posted render serves every request made before it runs.
-    if (!m_renderQueued.exchange(true)) {
-        QCoreApplication::postEvent(this, new QEvent(kRenderRequest), Qt::LowEventPriority);
-    }
-}
-
-bool VideoView::renderInto(QImage &image, const char *format) {
-    int size[]{image.width(), image.height()};
-    auto stride = static_cast<size_t>(image.bytesPerLine());
-    int waitForTime = 0;
-    mpv_render_param params[]{
-        {MPV_RENDER_PARAM_SW_SIZE, size},
-        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>(format)},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-        {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForTime},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    return mpv_render_context_render(m_render, params) >= 0;
-}
-
-void VideoView::render() {
     if (m_render == nullptr) {
         return;
     }
-    // A frame still waiting for its time goes up now: the next one is drawn over it.
-    showNow();
-    mpv_render_frame_info next{};
-    mpv_render_context_get_info(m_render, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next});
-    const bool onScreen = isExposed() && width() > 0 && height() > 0;
-    if (!onScreen) {
-        // Off the screen the frame is still taken, without drawing it (but for one asked to be
-        // drawn ahead): the engine waits for each frame to be rendered, and a hidden window
-        // would otherwise hold playback back.
-        if (m_drawHidden && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0) {
-            m_drawHidden = false;
-            renderInto(m_hidden, pixelFormat(m_hidden, true));
-            return;
-        }
-        int skip = 1;
-        int waitForTime = 0;
-        mpv_render_param params[]{
-            {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForTime},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        mpv_render_context_render(m_render, params);
+    // The store changes size: the frame at the old one is neither finished nor shown.
+    reclaim();
+    m_showTimer.stop();
+    m_showPending = false;
+    updateDrawing();
+}
+
+void VideoView::lend() {
+    if (m_lease != 0 || m_showPending || !onScreen()) {
         return;
     }
     const QRect area(QPoint(), size());
@@ -180,33 +232,43 @@ void VideoView::render() {
         m_store.resize(size());
     }
     m_store.beginPaint(area);
-    QPaintDevice *device = m_store.paintDevice();
-    auto *image = dynamic_cast<QImage *>(device);
-    bool drawn = false;
-    const char *direct = image != nullptr ? pixelFormat(*image, !format().hasAlpha()) : nullptr;
-    if (direct != nullptr) {
-        drawn = renderInto(*image, direct);
-    } else {
-        // A backing store in another format (a 16-bit screen): drawn in one the engine has, and
-        // converted by the toolkit on the way in.
-        const QSize pixels = size() * devicePixelRatio();
+    auto *image = dynamic_cast<QImage *>(m_store.paintDevice());
+    m_lentConverted = image == nullptr || !sameLayout(*image, !format().hasAlpha());
+    if (m_lentConverted) {
+        // A backing store in another format (a 16-bit screen): drawn in one the engine has,
+        // and converted by the toolkit on the way in.
+        const QSize pixels = image != nullptr ? image->size() : size() * devicePixelRatio();
         if (m_converted.size() != pixels) {
             m_converted = QImage(pixels, QImage::Format_RGB32);
         }
-        drawn = renderInto(m_converted, pixelFormat(m_converted, true));
-        if (drawn) {
-            QPainter(device).drawImage(area, m_converted);
-        }
+        image = &m_converted;
+    }
+    m_lease = ++m_leases;
+    m_renderer->lend({image->bits(), image->size(), image->bytesPerLine()}, m_lease);
+}
+
+void VideoView::reclaim() {
+    if (m_lease != 0) {
+        m_renderer->recall();
+        endPaint(false);
+    }
+}
+
+void VideoView::endPaint(bool drawn) {
+    if (drawn && m_lentConverted) {
+        QPainter(m_store.paintDevice()).drawImage(QRect(QPoint(), size()), m_converted);
     }
     m_store.endPaint();
-    if (!drawn) {
-        return;
+    m_lease = 0;
+}
+
+void VideoView::takeFrame(std::uint64_t lease, std::int64_t dueUs) {
+    if (lease != m_lease) {
+        return; // recalled meanwhile
     }
+    endPaint(true);
     m_showPending = true;
-    // A new frame carries the time it is due; a redraw goes up at once.
-    const bool timed = (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0 &&
-                       (next.flags & MPV_RENDER_FRAME_INFO_REDRAW) == 0 && next.target_time > 0;
-    const std::int64_t waitMs = timed ? (next.target_time - mpv_get_time_us(m_engine)) / 1000 : 0;
+    const std::int64_t waitMs = dueUs > 0 ? (dueUs - mpv_get_time_us(m_engine)) / 1000 : 0;
     if (waitMs > 0) {
         m_showTimer.start(static_cast<int>(waitMs));
     } else {
@@ -216,14 +278,17 @@ void VideoView::render() {
 
 void VideoView::showNow() {
     m_showTimer.stop();
-    if (!std::exchange(m_showPending, false) || !isExposed()) {
+    if (!std::exchange(m_showPending, false)) {
         return;
     }
-    m_store.flush(QRect(QPoint(), size()));
-    Q_EMIT frameDrawn();
+    if (isExposed()) {
+        m_store.flush(QRect(QPoint(), size()));
+        Q_EMIT frameDrawn();
+    }
+    lend(); // for the next frame
 }
 
 void VideoView::requestUpdate(void *self) {
     // Engine thread: no engine call here, only the request.
-    static_cast<VideoView *>(self)->scheduleRender();
+    static_cast<VideoView *>(self)->m_renderer->requestRender();
 }

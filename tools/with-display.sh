@@ -3,7 +3,8 @@
 # a session bus and a runtime folder of its own. Each call has a server of its own, so that
 # several run side by side: the test suite gives one to each display test.
 # Uses the current display instead when one is set and VARNOPI_OWN_DISPLAY is not 1.
-# VARNOPI_SCREEN_DEPTH sets the bits per pixel of its screen (24 unless told).
+# VARNOPI_SCREEN_DEPTH sets the bits per pixel of its screen (24 unless told), VARNOPI_SCREEN_SIZE
+# its size (1280x1024 unless told).
 set -euo pipefail
 
 # What the machine runs or has installed must not reach the command: without a bus of its own,
@@ -56,7 +57,7 @@ if [ -z "${DISPLAY:-}" ] || [ "${VARNOPI_OWN_DISPLAY:-1}" = 1 ]; then
     # The server itself takes the first free display number, with no window for a race with
     # another one starting at the same time.
     start_reading display Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset \
-        -screen 0 "1280x1024x${VARNOPI_SCREEN_DEPTH:-24}"
+        -screen 0 "${VARNOPI_SCREEN_SIZE:-1280x1024}x${VARNOPI_SCREEN_DEPTH:-24}"
     [ -n "$line" ] || { echo "with-display: Xvfb did not start" >&2; exit 1; }
     export DISPLAY=:$line
     xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
