@@ -1,6 +1,6 @@
 #include "app/Varnopi.h"
 
-#include "player/MpvComponent.h"
+#include "engine/MpvComponent.h"
 
 #include <QApplication>
 

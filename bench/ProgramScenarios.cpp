@@ -4,9 +4,9 @@
 #include "Measure.h"
 
 #include "app/Varnopi.h"
+#include "component/MediaComponent.h"
 #include "desktop/DesktopIntegration.h"
-#include "player/MediaComponent.h"
-#include "player/VideoView.h"
+#include "engine/VideoView.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 

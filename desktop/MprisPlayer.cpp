@@ -1,6 +1,6 @@
 #include "desktop/MprisPlayer.h"
 
-#include "app/Logging.h"
+#include "base/Logging.h"
 #include "desktop/PlayerLink.h"
 
 #include <QDBusConnection>

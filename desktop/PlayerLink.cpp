@@ -1,7 +1,7 @@
 #include "desktop/PlayerLink.h"
 
+#include "component/MediaComponent.h"
 #include "player/Form2.h"
-#include "player/MediaComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 

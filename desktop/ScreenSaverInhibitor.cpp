@@ -1,6 +1,7 @@
 #include "desktop/ScreenSaverInhibitor.h"
 
-#include "app/Logging.h"
+#include "base/Logging.h"
+#include "platform/X11Connection.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -12,8 +13,6 @@
 
 #include <limits>
 
-#include <xcb/xcb.h>
-
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
@@ -24,13 +23,6 @@ constexpr int kNoTimeout = std::numeric_limits<int>::max();
 
 QDBusMessage screenSaverCall(const QString &destination, const QString &method) {
     return QDBusMessage::createMethodCall(destination, path, service, method);
-}
-
-xcb_connection_t *x11Connection() {
-    const auto *x11 = qGuiApp != nullptr
-                          ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                          : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
 }
 
 void giveBack(const QString &owner, std::uint32_t cookie) {
@@ -49,7 +41,7 @@ ScreenSaverInhibitor::ScreenSaverInhibitor(QObject *parent, std::chrono::millise
     , m_serviceWatcher(service, QDBusConnection::sessionBus(),
                        QDBusServiceWatcher::WatchForOwnerChange) {
     m_xReset.setInterval(resetInterval);
-    connect(&m_xReset, &QTimer::timeout, this, &ScreenSaverInhibitor::resetXScreenSaver);
+    connect(&m_xReset, &QTimer::timeout, this, &x11::resetScreenSaver);
     connect(&m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString &, const QString &, const QString &newOwner) {
                 ownerChanged(newOwner);
@@ -83,8 +75,8 @@ void ScreenSaverInhibitor::setInhibited(bool on) {
     m_wanted = on;
     if (on) {
         requestInhibit();
-        if (x11Connection() != nullptr) {
-            resetXScreenSaver();
+        if (x11::connection() != nullptr) {
+            x11::resetScreenSaver();
             m_xReset.start();
         }
     } else {
@@ -152,13 +144,5 @@ void ScreenSaverInhibitor::ownerChanged(const QString &newOwner) {
     release();
     if (m_wanted && !newOwner.isEmpty()) {
         requestInhibit();
-    }
-}
-
-void ScreenSaverInhibitor::resetXScreenSaver() {
-    if (xcb_connection_t *connection = x11Connection()) {
-        // Counts as activity for the server's idle timer, as any input would.
-        xcb_force_screen_saver(connection, XCB_SCREEN_SAVER_RESET);
-        xcb_flush(connection);
     }
 }

@@ -47,7 +47,6 @@ private:
     void answered(QDBusPendingCallWatcher &done, int generation);
     void release();
     void ownerChanged(const QString &newOwner);
-    void resetXScreenSaver();
 
     bool m_wanted = false;
     // Counts the owners the service's name has had: an answer from an earlier one is given back.

@@ -1,8 +1,8 @@
 #include "player/Form2.h"
 
-#include "player/MediaComponent.h"
-#include "player/PlaylistControl.h"
-#include "player/TaskbarHint.h"
+#include "component/MediaComponent.h"
+#include "platform/TaskbarHint.h"
+#include "sequencing/PlaylistControl.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/PlaybackSequencer.h"
+#include "sequencing/PlaybackSequencer.h"
 
 #include <QWidget>
 

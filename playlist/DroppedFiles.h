@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/MediaPath.h"
+#include "base/MediaPath.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
 #include "playlist/Form1.h"
 
-#include "app/Int16.h"
-#include "app/Logging.h"
-#include "player/MediaComponent.h"
+#include "base/Int16.h"
+#include "base/Logging.h"
+#include "component/MediaComponent.h"
 #include "playlist/PlaylistBox.h"
 
 #include <QAccessibleWidget>

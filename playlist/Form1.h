@@ -1,7 +1,7 @@
 #pragma once
 
 #include "player/Form2.h"
-#include "player/PlaylistControl.h"
+#include "sequencing/PlaylistControl.h"
 
 #include <QWidget>
 

@@ -5,9 +5,9 @@
 //   loading    close the playlist window right after handing the file over
 // Prints "closing" when it closes the window; exits with the program's status, or with 3 right
 // after the standard error report, whose modal message would wait for a user.
-#include "app/FatalError.h"
 #include "app/Varnopi.h"
-#include "player/MediaComponent.h"
+#include "base/FatalError.h"
+#include "component/MediaComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 

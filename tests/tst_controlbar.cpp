@@ -1,6 +1,6 @@
 // The player's bar on its own: a click on the groove jumps there, a drag seeks once, and the
 // engine moving the slider asks for nothing. Needs neither the engine nor a display.
-#include "player/ControlBar.h"
+#include "component/ControlBar.h"
 
 #include <QSignalSpy>
 #include <QSlider>

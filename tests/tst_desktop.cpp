@@ -7,7 +7,7 @@
 #include "support/RunState.h"
 #include "support/TestMedia.h"
 
-#include "player/VolumeControl.h"
+#include "component/VolumeControl.h"
 
 #include <QApplication>
 #include <QDBusConnectionInterface>

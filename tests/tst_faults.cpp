@@ -4,7 +4,7 @@
 // is in tst_randomuse).
 // Needs the X server and ffmpeg (it makes its own tiny clips).
 #include "app/Varnopi.h"
-#include "player/MediaComponent.h"
+#include "component/MediaComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 #include "support/MakeClip.h"

@@ -2,9 +2,9 @@
 // engine: black or the picture from the window's first paint, and each file's first frame
 // at that file's own size, never at the size of the file before it.
 #include "app/Varnopi.h"
-#include "player/ControlBar.h"
-#include "player/MpvComponent.h"
-#include "player/VideoView.h"
+#include "component/ControlBar.h"
+#include "engine/MpvComponent.h"
+#include "engine/VideoView.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 #include "support/MakeClip.h"

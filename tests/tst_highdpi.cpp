@@ -3,7 +3,7 @@
 // the screen. Needs the X server and the files of make-media.sh. The suite runs it on a 24-bit
 // and on a 16-bit screen.
 #include "app/Varnopi.h"
-#include "player/MpvComponent.h"
+#include "engine/MpvComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 #include "support/Pixels.h"

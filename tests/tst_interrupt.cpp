@@ -2,7 +2,7 @@
 // real engine: whatever the user does, the windows end up telling the truth ("再生終了",
 // "リストクリア" enabled, "連続再生") once nothing plays, and nothing plays unseen.
 #include "app/Varnopi.h"
-#include "player/MediaComponent.h"
+#include "component/MediaComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 #include "support/BarButtons.h"

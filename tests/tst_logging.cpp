@@ -3,7 +3,7 @@
 // The real component against the real engine: needs an X server and the files of make-media.sh.
 
 #include "app/Varnopi.h"
-#include "player/MpvComponent.h"
+#include "engine/MpvComponent.h"
 #include "support/TestMedia.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The check a file passes before the engine is given it: what it refuses, with which reason.
 // Needs neither the engine nor a display; the files of make-media.sh.
-#include "player/MediaFileCheck.h"
+#include "component/MediaFileCheck.h"
 #include "support/TestMedia.h"
 
 #include <QFile>

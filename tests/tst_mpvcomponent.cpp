@@ -2,7 +2,7 @@
 // relies on, the size it takes, files it must refuse and teardown (keys, volume and full screen
 // are in tst_playerinput). Needs an X server and the files of make-media.sh.
 
-#include "player/MpvComponent.h"
+#include "engine/MpvComponent.h"
 #include "support/ComponentRig.h"
 #include "support/ComponentScript.h"
 #include "support/TestMedia.h"

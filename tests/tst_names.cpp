@@ -1,9 +1,9 @@
 // File names as people's files carry them: bytes that are not UTF-8 (names from old archives)
 // play as the file they name, and names that look like markup are shown as the characters they
 // are. Through the whole program and the real engine; needs the X server and ffmpeg.
+#include "base/MediaPath.h"
+#include "component/MediaComponent.h"
 #include "desktop/DesktopIntegration.h"
-#include "player/MediaComponent.h"
-#include "player/MediaPath.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 #include "support/MakeClip.h"

@@ -1,7 +1,7 @@
 // Which engine events belong to the picture played hidden ahead of the first file: none of them
 // may reach the playback bookkeeping or the media state, and nothing else may be kept from it.
 
-#include "player/PictureRehearsal.h"
+#include "engine/PictureRehearsal.h"
 
 #include <QStringList>
 #include <QTest>

@@ -2,9 +2,9 @@
 // screen's available area, wherever it was and whatever size the component takes. Needs the X
 // server with its window manager (the frame is the manager's) and the files of make-media.sh.
 #include "app/Varnopi.h"
+#include "base/PlayerCodes.h"
+#include "component/MediaComponent.h"
 #include "fakes/FakeMediaComponent.h"
-#include "player/MediaComponent.h"
-#include "player/PlayerCodes.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 #include "support/TestMedia.h"

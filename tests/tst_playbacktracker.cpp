@@ -1,7 +1,7 @@
 // The state reports the sequencing depends on, driven by engine event orders that were seen
 // (or are possible) around loads, replaces, stops and failures.
 
-#include "player/PlaybackTracker.h"
+#include "engine/PlaybackTracker.h"
 
 #include <QStringList>
 #include <QTest>

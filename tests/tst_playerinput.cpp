@@ -1,10 +1,10 @@
 // What the user does at the player, against the real component and engine: keys typed, clicks
 // on the picture and the bar, the volume, and full screen with the bar that comes and goes.
 // Needs an X server with a window manager, xdotool and the files of make-media.sh.
-#include "player/ControlBar.h"
-#include "player/MpvComponent.h"
-#include "player/PlayerCodes.h"
-#include "player/VolumeControl.h"
+#include "base/PlayerCodes.h"
+#include "component/ControlBar.h"
+#include "component/VolumeControl.h"
+#include "engine/MpvComponent.h"
 #include "support/BarButtons.h"
 #include "support/ComponentRig.h"
 #include "support/Pixels.h"

@@ -1,6 +1,6 @@
 // Continuous play and key navigation through the real windows and the real engine.
 #include "app/Varnopi.h"
-#include "player/MediaComponent.h"
+#include "component/MediaComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 #include "support/RunState.h"

@@ -1,7 +1,7 @@
 // The decisions of playback along the list, driven without windows or engine.
-#include "player/PlaybackSequencer.h"
-#include "player/PlayerCodes.h"
-#include "player/PlaylistControl.h"
+#include "base/PlayerCodes.h"
+#include "sequencing/PlaybackSequencer.h"
+#include "sequencing/PlaylistControl.h"
 
 #include <QTest>
 

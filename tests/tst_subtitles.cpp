@@ -1,7 +1,7 @@
 // Subtitles kept beside a film: which files are taken, and that they show over the picture
 // (read back from the screen) through the real component and engine, while a broken one leaves
 // the film playing. Needs the X server and ffmpeg.
-#include "player/SideSubtitles.h"
+#include "engine/SideSubtitles.h"
 #include "support/ComponentRig.h"
 #include "support/MakeClip.h"
 

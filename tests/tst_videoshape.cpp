@@ -4,8 +4,8 @@
 // bar, leaves the whole bar in the window and usable, the picture centred on black.
 // Needs the X server, ffmpeg and the engine's command-line player (the reference picture).
 #include "app/Varnopi.h"
-#include "player/ControlBar.h"
-#include "player/MpvComponent.h"
+#include "component/ControlBar.h"
+#include "engine/MpvComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 #include "support/ComponentRig.h"

@@ -2,7 +2,7 @@
 // server to fall back on: there the video's native window is a subsurface of the window. It
 // plays and reports as on X11, and its picture is checked on the compositor's own output, not
 // in the client's buffer. Needs the files of make-media.sh.
-#include "player/MpvComponent.h"
+#include "engine/MpvComponent.h"
 #include "support/Pixels.h"
 #include "support/TestMedia.h"
 

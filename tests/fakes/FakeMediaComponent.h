@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/MediaComponent.h"
+#include "component/MediaComponent.h"
 
 #include <QStringList>
 

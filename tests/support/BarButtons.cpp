@@ -1,6 +1,6 @@
 #include "support/BarButtons.h"
 
-#include "player/ControlBar.h"
+#include "component/ControlBar.h"
 
 #include <QToolButton>
 

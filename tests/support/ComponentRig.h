@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/MpvComponent.h"
+#include "engine/MpvComponent.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

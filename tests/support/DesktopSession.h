@@ -5,10 +5,10 @@
 // screen saver service that the test controls.
 
 #include "app/Varnopi.h"
+#include "component/MediaComponent.h"
 #include "desktop/DesktopIntegration.h"
+#include "engine/MpvComponent.h"
 #include "player/Form2.h"
-#include "player/MediaComponent.h"
-#include "player/MpvComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/PlayerCodes.h"
 #include "fakes/FakeMediaComponent.h"
 #include "player/Form2.h"
-#include "player/PlayerCodes.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 #include "support/DropSimulation.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Varnopi.h"
+#include "component/MediaComponent.h"
 #include "player/Form2.h"
-#include "player/MediaComponent.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 #include "support/DropSimulation.h"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/PlaybackTracker.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+#include <mpv/client.h>
+
+// What the component reads out of the engine's events and replies. Engine side only: include it
+// from the engine's own source files.
+
+// The reason shown under "再生できません" for an engine error code.
+QString unplayableReason(int engineError);
+
+PlaybackTracker::EndReason endReasonOf(mpv_end_file_reason reason);
+
+// The entry a loadfile reply names; none when the engine left it out.
+std::optional<std::int64_t> playlistEntryIdOf(const mpv_node &result);
+
+// The subtitle track to show, from the engine's track list, when the file shows none: the first
+// track loaded from beside the file (the engine never chooses those by itself). None when a
+// subtitle already shows or there is nothing beside the file.
+std::optional<std::int64_t> sideSubtitleToShow(const mpv_node &trackList);
+// The same from the reply to a read of "track-list".
+std::optional<std::int64_t> sideSubtitleToShow(const mpv_event &trackListReply);

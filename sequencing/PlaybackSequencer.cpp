@@ -1,0 +1,83 @@
+#include "sequencing/PlaybackSequencer.h"
+
+#include "base/Int16.h"
+#include "base/PlayerCodes.h"
+#include "sequencing/PlaylistControl.h"
+
+namespace {
+bool playing(std::int32_t state) {
+    return state == PlayerState::Running || state == PlayerState::Paused;
+}
+} // namespace
+
+PlaybackSequencer::PlaybackSequencer(PlaylistControl &playlist)
+    : m_playlist(playlist) {}
+
+void PlaybackSequencer::Rop_Data(std::int16_t RopCount) {
+    StoredRopCount = RopCount;
+}
+
+void PlaybackSequencer::keyPress(std::int16_t KeyAscii) {
+    if (KeyArmed != 1) {
+        return;
+    }
+    // Disarmed before anything is read or played: a report arriving while the next entry is
+    // being handed over must not move the selection a second time.
+    KeyArmed = 0;
+    const std::int16_t p = m_playlist.selectedPosition();
+    if (KeyAscii == NavigationKey::Previous && p > 0) {
+        m_playlist.setSelectedPosition(int16::sub(p, 1));
+    } else if (KeyAscii == NavigationKey::Same && p >= 0) {
+        // with nothing selected there is nothing to replay
+        m_playlist.setSelectedPosition(p);
+    } else {
+        const std::int16_t n = m_playlist.entryCount();
+        if (int16::sub(n, 1) > p && KeyAscii == NavigationKey::Next) {
+            m_playlist.setSelectedPosition(int16::add(p, 1));
+        } else {
+            KeyArmed = 1;
+            return;
+        }
+    }
+    m_playlist.Saisei();
+}
+
+void PlaybackSequencer::stateChange(std::int32_t oldState, std::int32_t newState) {
+    m_lastReported = newState;
+    if (newState == PlayerState::Running) {
+        KeyArmed = 1;
+    }
+    const std::int16_t p = m_playlist.selectedPosition();
+    // A playback paused by the player's own button and then stopped has ended all the same.
+    const bool ended = playing(oldState) && newState == PlayerState::Stopped;
+    if (p > int16::sub(StoredRopCount, 2) && ended) {
+        endRun();
+        return;
+    }
+    if (ended) {
+        keyPress(NavigationKey::Next);
+    }
+}
+
+void PlaybackSequencer::stopped() {
+    if (!playing(m_lastReported)) {
+        endRun();
+    }
+}
+
+void PlaybackSequencer::endRun() {
+    m_playlist.setStatusText(QStringLiteral("再生終了"));
+    StoredRopCount = 1;
+    m_playlist.setClearEnabled(true);
+    m_playlist.setRunCaption(QStringLiteral("連続再生"));
+}
+
+std::optional<std::int16_t> PlaybackSequencer::upcomingPosition() const {
+    // The checks that stateChange and keyPress make at an end. In plain int: this only looks
+    // ahead and must not trip the overflow check itself.
+    const int p = m_playlist.selectedPosition();
+    if (p > StoredRopCount - 2 || KeyArmed != 1 || m_playlist.entryCount() - 1 <= p) {
+        return std::nullopt;
+    }
+    return static_cast<std::int16_t>(p + 1);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "base/MediaPath.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// What the player's sequencing reads and writes in the playlist window.
+class PlaylistControl {
+public:
+    virtual ~PlaylistControl() = default;
+
+    virtual std::int16_t selectedPosition() const = 0; // -1: nothing selected
+    virtual void setSelectedPosition(std::int16_t position) = 0;
+    virtual std::int16_t entryCount() const = 0;
+    // An entry's file; empty for a position with no entry.
+    virtual MediaPath entryPath(std::int16_t position) const = 0;
+    virtual void Saisei() = 0;
+    // The user stopped watching: the playback and any run end as "停止" ends them.
+    virtual void stopRun() = 0;
+
+    // The end of a run.
+    virtual void setStatusText(const QString &text) = 0;
+    virtual void setClearEnabled(bool enabled) = 0;
+    virtual void setRunCaption(const QString &caption) = 0;
+};
