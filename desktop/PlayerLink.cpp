@@ -7,7 +7,6 @@
 
 #include <QEvent>
 #include <QItemSelectionModel>
-#include <QPushButton>
 
 #include <algorithm>
 #include <utility>
@@ -206,7 +205,7 @@ void PlayerLink::playPause() {
 void PlayerLink::stop() {
     // What "停止" and the player's close box do: the playback and any run end, the list is
     // unlocked, even for a file still loading (which reports no end of its own).
-    if (status() != Status::Stopped || m_form1.Command1->text() == QStringLiteral("停止")) {
+    if (status() != Status::Stopped || m_form1.runOpen()) {
         m_form1.stopRun();
     }
 }

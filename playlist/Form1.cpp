@@ -257,6 +257,10 @@ void Form1::setClearEnabled(bool enabled) {
     Command2->setEnabled(enabled);
 }
 
-void Form1::setRunCaption(const QString &caption) {
-    Command1->setText(caption);
+void Form1::showRunEnded() {
+    Command1->setText(captionRun);
+}
+
+bool Form1::runOpen() const {
+    return Command1->text() == captionStop;
 }

@@ -69,7 +69,7 @@ void PlaybackSequencer::endRun() {
     m_playlist.setStatusText(QStringLiteral("再生終了"));
     StoredRopCount = 1;
     m_playlist.setClearEnabled(true);
-    m_playlist.setRunCaption(QStringLiteral("連続再生"));
+    m_playlist.showRunEnded();
 }
 
 std::optional<std::int16_t> PlaybackSequencer::upcomingPosition() const {

@@ -35,9 +35,7 @@ struct RecordingPlaylist : PlaylistControl {
         effect(
             QStringLiteral("clear %1").arg(enabled ? QStringLiteral("on") : QStringLiteral("off")));
     }
-    void setRunCaption(const QString &caption) override {
-        effect(QStringLiteral("caption ") + caption);
-    }
+    void showRunEnded() override { effect(QStringLiteral("caption 連続再生")); }
     void effect(const QString &entry) {
         log.append(entry);
         if (onEffect) {
