@@ -44,19 +44,7 @@ static_assert(PictureTurn::ReplyId != PictureRehearsal::ReplyId);
 MpvComponent::MpvComponent(QWidget *parent)
     : MediaComponent(parent)
     , m_engine(std::make_unique<MpvEngine>())
-    , m_tracker({
-          .readDisplaySize = [this](PlaybackTracker::EntryId entry) { readDisplaySize(entry); },
-          .failed = [this](int error) { onLoadFailed(error); },
-          .report = [this](std::int32_t oldState,
-                           std::int32_t newState) { queueReport(oldState, newState); },
-          .clearQueued =
-              [this] {
-                  qCDebug(lcPlayback) << "clear the queued entry";
-                  m_engine->command(0, {"playlist-clear"});
-              },
-          .queue = [this](PlaybackTracker::Token token,
-                          const MediaPath &path) { queueFile(token, path); },
-      })
+    , m_tracker(trackerHooks())
     , m_turn(*m_engine)
     , m_message(new QLabel(this))
     , m_bar(new ControlBar(this))
@@ -66,21 +54,7 @@ MpvComponent::MpvComponent(QWidget *parent)
                                             .normalSize = [this] { return m_naturalSize; },
                                             .relayout = [this] { layoutChildren(); },
                                         }))
-    , m_media(*m_engine, {
-                             .position = [this](double seconds) { m_bar->setPosition(seconds); },
-                             .duration =
-                                 [this](double seconds) {
-                                     m_bar->setDuration(seconds);
-                                     Q_EMIT mediaChanged();
-                                 },
-                             .title = [this] { Q_EMIT mediaChanged(); },
-                             .seekable = [this] { Q_EMIT mediaChanged(); },
-                             .volume =
-                                 [this](int percent, bool muted) {
-                                     m_bar->volume().setLevel(percent, muted);
-                                     Q_EMIT volumeChanged();
-                                 },
-                         })
+    , m_media(*m_engine, mediaHooks())
     , m_naturalSize(kBarWidth, ControlBar::BarHeight) {
     // The component takes the keys; nothing inside it does.
     setFocusPolicy(Qt::StrongFocus);
@@ -101,14 +75,53 @@ MpvComponent::MpvComponent(QWidget *parent)
     m_engine->setEventHandler([this](const mpv_event &event) { onEngineEvent(event); });
 
     connect(m_video, &VideoView::frameDrawn, this, &MpvComponent::frameDrawn);
+    connectBar();
+
+    resize(m_naturalSize);
+    layoutChildren();
+}
+
+PlaybackTracker::Hooks MpvComponent::trackerHooks() {
+    return {
+        .readDisplaySize = [this](PlaybackTracker::EntryId entry) { readDisplaySize(entry); },
+        .failed = [this](int error) { onLoadFailed(error); },
+        .report = [this](std::int32_t oldState,
+                         std::int32_t newState) { queueReport(oldState, newState); },
+        .clearQueued =
+            [this] {
+                qCDebug(lcPlayback) << "clear the queued entry";
+                m_engine->command(0, {"playlist-clear"});
+            },
+        .queue = [this](PlaybackTracker::Token token,
+                        const MediaPath &path) { queueFile(token, path); },
+    };
+}
+
+MpvMediaState::Hooks MpvComponent::mediaHooks() {
+    // The bar shows what the engine reports; the desktop hears of every change.
+    return {
+        .position = [this](double seconds) { m_bar->setPosition(seconds); },
+        .duration =
+            [this](double seconds) {
+                m_bar->setDuration(seconds);
+                Q_EMIT mediaChanged();
+            },
+        .title = [this] { Q_EMIT mediaChanged(); },
+        .seekable = [this] { Q_EMIT mediaChanged(); },
+        .volume =
+            [this](int percent, bool muted) {
+                m_bar->volume().setLevel(percent, muted);
+                Q_EMIT volumeChanged();
+            },
+    };
+}
+
+void MpvComponent::connectBar() {
     connect(m_bar, &ControlBar::playPauseClicked, this, &MpvComponent::togglePlayback);
     connect(m_bar, &ControlBar::stopClicked, this, &MpvComponent::stop);
     connect(m_bar, &ControlBar::seekRequested, this, &MpvComponent::seek);
     connect(&m_bar->volume(), &VolumeControl::levelRequested, this, &MpvComponent::setVolume);
     connect(&m_bar->volume(), &VolumeControl::muteRequested, this, &MpvComponent::setMuted);
-
-    resize(m_naturalSize);
-    layoutChildren();
 }
 
 MpvComponent::~MpvComponent() {

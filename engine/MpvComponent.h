@@ -72,6 +72,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What the tracker and the media state call back, once the component is made.
+    PlaybackTracker::Hooks trackerHooks();
+    MpvMediaState::Hooks mediaHooks();
+    void connectBar();
+
     void onEngineEvent(const mpv_event &event);
     void onCommandReply(const mpv_event &event);
     void onSizeReply(const mpv_event &event);
