@@ -42,8 +42,6 @@ std::optional<std::int64_t> playlistEntryIdOf(const mpv_node &result) {
     return std::nullopt;
 }
 
-namespace {
-
 const mpv_node *valueOf(const mpv_node &map, const char *key) {
     if (map.format != MPV_FORMAT_NODE_MAP || map.u.list == nullptr) {
         return nullptr;
@@ -55,6 +53,8 @@ const mpv_node *valueOf(const mpv_node &map, const char *key) {
     }
     return nullptr;
 }
+
+namespace {
 
 bool flagOf(const mpv_node &map, const char *key) {
     const mpv_node *value = valueOf(map, key);

@@ -2,6 +2,7 @@
 
 #include "base/Logging.h"
 #include "engine/MpvEngine.h"
+#include "engine/MpvReplies.h"
 
 #include <mpv/client.h>
 
@@ -10,18 +11,6 @@
 #include <numbers>
 
 namespace {
-
-const mpv_node *valueOf(const mpv_node &map, const char *key) {
-    if (map.format != MPV_FORMAT_NODE_MAP || map.u.list == nullptr) {
-        return nullptr;
-    }
-    for (int i = 0; i < map.u.list->num; ++i) {
-        if (std::strcmp(map.u.list->keys[i], key) == 0) {
-            return &map.u.list->values[i];
-        }
-    }
-    return nullptr;
-}
 
 // The video tracks of the engine's track list (a cover picture is one too).
 QList<PictureTurn::VideoTrack> videoTracks(const mpv_node &list) {
