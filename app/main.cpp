@@ -12,7 +12,8 @@ int main(int argc, char *argv[]) {
     int status = 0;
     {
         // Form1 owns the player window and through it the engine; both go before
-        // QApplication does, or the GL driver's exit handlers crash.
+        // QApplication does: the windows, and the video's window the engine draws into, are
+        // taken down through the toolkit.
         Form1 form1(varnopi::engineComponentFactory());
         const DesktopIntegration desktop(form1);
         form1.show();

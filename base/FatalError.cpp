@@ -28,7 +28,7 @@ void reportFatalError(const QString &what) {
         QMessageBox::critical(nullptr, QStringLiteral("Varnopi"),
                               QStringLiteral("エラーが発生したため終了します。\n\n%1").arg(what));
     }
-    // Skip static destructors: the engine and the GL driver may be half-built at this point,
-    // and running their teardown from exit() is what crashes.
+    // Skip static destructors and exit handlers: the engine may be half-built at this point and
+    // its threads still running, and nothing is to be torn down under them.
     ::_exit(EXIT_FAILURE);
 }

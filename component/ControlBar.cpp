@@ -103,6 +103,13 @@ ControlBar::ControlBar(QWidget *parent)
 
     connect(m_playPause, &QToolButton::clicked, this, &ControlBar::playPauseClicked);
     connect(m_stop, &QToolButton::clicked, this, &ControlBar::stopClicked);
+    connectSeekSlider();
+
+    setPaused(true);
+    updateTimeText();
+}
+
+void ControlBar::connectSeekSlider() {
     // A click seeks at once (the slider jumps before it counts as pressed), a drag once on
     // release, the wheel as it turns; positions from the engine never do.
     connect(m_slider, &QSlider::valueChanged, this, [this] {
@@ -117,9 +124,6 @@ ControlBar::ControlBar(QWidget *parent)
             requestSeek();
         }
     });
-
-    setPaused(true);
-    updateTimeText();
 }
 
 void ControlBar::setPosition(double seconds) {

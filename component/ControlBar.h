@@ -28,6 +28,7 @@ Q_SIGNALS:
     void seekRequested(double seconds);
 
 private:
+    void connectSeekSlider();
     void updateTimeText();
     void requestSeek();
 

@@ -1,9 +1,9 @@
 #include "component/FullScreenBarWindow.h"
 
 #include "platform/TaskbarHint.h"
+#include "platform/WaylandFrames.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -13,8 +13,7 @@ namespace {
 // manager places windows. A Wayland compositor places top-level windows itself (and under a
 // full-screen one): there a popup of the window, placed relative to it, is what lies over it.
 Qt::WindowType barWindowKind() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? Qt::ToolTip
-                                                                                : Qt::Tool;
+    return wayland::isClient() ? Qt::ToolTip : Qt::Tool;
 }
 
 } // namespace

@@ -85,10 +85,6 @@ bool FullScreenOverlay::showsName() const {
     return m_active && !m_name->text().isEmpty();
 }
 
-bool FullScreenOverlay::barShown() const {
-    return m_active && m_barWindow->isVisible();
-}
-
 void FullScreenOverlay::layout() {
     if (!m_active) {
         return;

@@ -20,11 +20,9 @@ public:
     FullScreenOverlay(QWidget &component, QWidget &bar);
 
     void setActive(bool fullScreen);
-    bool isActive() const { return m_active; }
     // What plays has no picture: its name is shown instead. Empty: it has one.
     void setSoundOnlyName(const QString &name);
     bool showsName() const;
-    bool barShown() const;
     // Places the name over the component's whole area and the bar over its bottom edge.
     void layout();
 

@@ -20,7 +20,6 @@ public:
 
     const PlayerLink &link() const { return m_link; }
     const Mpris &mpris() const { return m_mpris; }
-    const ScreenSaverInhibitor &screenSaver() const { return m_screenSaver; }
 
 private:
     PlayerLink m_link;

@@ -1,21 +1,17 @@
 #include "desktop/PlayerLink.h"
 
+#include "base/PlayerCodes.h"
 #include "component/MediaComponent.h"
 #include "player/Form2.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
+#include "sequencing/PlaybackSequencer.h"
 
 #include <QEvent>
 #include <QItemSelectionModel>
-#include <QPushButton>
 
 #include <algorithm>
 #include <utility>
-
-namespace {
-constexpr std::int16_t keyPrevious = 49; // "1"
-constexpr std::int16_t keyNext = 51;     // "3"
-} // namespace
 
 PlayerLink::PlayerLink(Form1 &form1, QObject *parent)
     : QObject(parent)
@@ -131,19 +127,17 @@ int PlayerLink::volume() const {
 }
 
 bool PlayerLink::canGoNext() const {
-    // Stopped stays stopped: the keys stay armed after an end, but the desktop's Next must not
-    // start a playback.
-    if (status() == Status::Stopped || m_form1.player().sequencer().keyArmed() != 1) {
-        return false;
-    }
-    return m_form1.entryCount() - 1 > m_form1.selectedPosition();
+    return keyWouldPlay(NavigationKey::Next);
 }
 
 bool PlayerLink::canGoPrevious() const {
-    if (status() == Status::Stopped || m_form1.player().sequencer().keyArmed() != 1) {
-        return false;
-    }
-    return m_form1.selectedPosition() > 0;
+    return keyWouldPlay(NavigationKey::Previous);
+}
+
+bool PlayerLink::keyWouldPlay(std::int16_t KeyAscii) const {
+    // Stopped stays stopped: the keys stay armed after an end, but the desktop's Next must not
+    // start a playback.
+    return status() != Status::Stopped && m_form1.player().sequencer().wouldPlay(KeyAscii);
 }
 
 bool PlayerLink::canPlay() const {
@@ -167,11 +161,11 @@ void PlayerLink::quit() {
 }
 
 void PlayerLink::next() {
-    typeKey(keyNext);
+    typeKey(NavigationKey::Next);
 }
 
 void PlayerLink::previous() {
-    typeKey(keyPrevious);
+    typeKey(NavigationKey::Previous);
 }
 
 void PlayerLink::typeKey(std::int16_t KeyAscii) {
@@ -206,7 +200,7 @@ void PlayerLink::playPause() {
 void PlayerLink::stop() {
     // What "停止" and the player's close box do: the playback and any run end, the list is
     // unlocked, even for a file still loading (which reports no end of its own).
-    if (status() != Status::Stopped || m_form1.Command1->text() == QStringLiteral("停止")) {
+    if (status() != Status::Stopped || m_form1.runOpen()) {
         m_form1.stopRun();
     }
 }

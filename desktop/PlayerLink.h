@@ -69,6 +69,8 @@ private:
     void follow(MediaComponent &component);
     void stateChanged(std::int32_t oldState, std::int32_t newState);
     void typeKey(std::int16_t KeyAscii);
+    // While something plays, the key would play another entry.
+    bool keyWouldPlay(std::int16_t KeyAscii) const;
     MediaComponent *component() const;
 
     Form1 &m_form1;

@@ -35,7 +35,6 @@ public:
     ScreenSaverInhibitor &operator=(const ScreenSaverInhibitor &) = delete;
 
     void setInhibited(bool on);
-    bool isInhibited() const { return m_wanted; }
 
 private:
     struct Cookie {

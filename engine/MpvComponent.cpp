@@ -2,12 +2,12 @@
 
 #include "base/FatalError.h"
 #include "base/Logging.h"
+#include "component/ComponentLayout.h"
 #include "component/ControlBar.h"
 #include "component/FullScreenOverlay.h"
 #include "component/FullScreenSwitch.h"
 #include "component/MediaFileCheck.h"
 #include "component/PlayerKeys.h"
-#include "component/ScreenFit.h"
 #include "component/VolumeControl.h"
 #include "engine/MpvEngine.h"
 #include "engine/MpvReplies.h"
@@ -17,20 +17,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
-#include <QScreen>
-#include <QTextDocument>
 #include <QWheelEvent>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 namespace {
-
-// 3990 twips at 15 twips per pixel: the bar alone, as for a sound file.
-constexpr int kBarWidth = 266;
 
 // Replies go to whoever asked by their numbers, so no two askers may share one. Loads and size
 // reads are numbered from 1 upwards (entry ids); the picture played ahead, the picture's turn,
@@ -44,71 +38,77 @@ static_assert(PictureTurn::ReplyId != PictureRehearsal::ReplyId);
 MpvComponent::MpvComponent(QWidget *parent)
     : MediaComponent(parent)
     , m_engine(std::make_unique<MpvEngine>())
-    , m_tracker({
-          .readDisplaySize = [this](PlaybackTracker::EntryId entry) { readDisplaySize(entry); },
-          .failed = [this](int error) { onLoadFailed(error); },
-          .report = [this](std::int32_t oldState,
-                           std::int32_t newState) { queueReport(oldState, newState); },
-          .clearQueued =
-              [this] {
-                  qCDebug(lcPlayback) << "clear the queued entry";
-                  m_engine->command(0, {"playlist-clear"});
-              },
-          .queue = [this](PlaybackTracker::Token token,
-                          const MediaPath &path) { queueFile(token, path); },
-      })
+    , m_tracker(trackerHooks())
     , m_turn(*m_engine)
     , m_message(new QLabel(this))
     , m_bar(new ControlBar(this))
     , m_overlay(new FullScreenOverlay(*this, *m_bar))
     , m_fullScreen(new FullScreenSwitch(*this, *m_overlay,
                                         {
-                                            .normalSize = [this] { return m_naturalSize; },
-                                            .relayout = [this] { layoutChildren(); },
+                                            .normalSize = [this] { return sizeHint(); },
+                                            .relayout = [this] { m_layout->place(); },
                                         }))
-    , m_media(*m_engine, {
-                             .position = [this](double seconds) { m_bar->setPosition(seconds); },
-                             .duration =
-                                 [this](double seconds) {
-                                     m_bar->setDuration(seconds);
-                                     Q_EMIT mediaChanged();
-                                 },
-                             .title = [this] { Q_EMIT mediaChanged(); },
-                             .seekable = [this] { Q_EMIT mediaChanged(); },
-                             .volume =
-                                 [this](int percent, bool muted) {
-                                     m_bar->volume().setLevel(percent, muted);
-                                     Q_EMIT volumeChanged();
-                                 },
-                         })
-    , m_naturalSize(kBarWidth, ControlBar::BarHeight) {
+    , m_media(*m_engine, mediaHooks()) {
     // The component takes the keys; nothing inside it does.
     setFocusPolicy(Qt::StrongFocus);
 
     auto view = std::make_unique<VideoView>(*m_engine);
     m_video = view.get();
-    m_videoBox = VideoView::host(std::move(view), this);
-
-    m_message->setObjectName(QStringLiteral("Message"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setMargin(6);
-    m_message->setAutoFillBackground(true);
-    m_message->setFocusPolicy(Qt::NoFocus);
-    m_message->hide();
+    QWidget *videoBox = VideoView::host(std::move(view), this);
+    m_layout = std::make_unique<ComponentLayout>(*this, *m_message, *m_bar, *m_overlay,
+                                                 *m_fullScreen, *videoBox);
     m_bar->raise();
 
     m_engine->setEventHandler([this](const mpv_event &event) { onEngineEvent(event); });
 
     connect(m_video, &VideoView::frameDrawn, this, &MpvComponent::frameDrawn);
+    connectBar();
+
+    resize(sizeHint());
+    m_layout->place();
+}
+
+PlaybackTracker::Hooks MpvComponent::trackerHooks() {
+    return {
+        .readDisplaySize = [this](PlaybackTracker::EntryId entry) { readDisplaySize(entry); },
+        .failed = [this](int error) { onLoadFailed(error); },
+        .report = [this](std::int32_t oldState,
+                         std::int32_t newState) { queueReport(oldState, newState); },
+        .clearQueued =
+            [this] {
+                qCDebug(lcPlayback) << "clear the queued entry";
+                m_engine->command(0, {"playlist-clear"});
+            },
+        .queue = [this](PlaybackTracker::Token token,
+                        const MediaPath &path) { queueFile(token, path); },
+    };
+}
+
+MpvMediaState::Hooks MpvComponent::mediaHooks() {
+    // The bar shows what the engine reports; the desktop hears of every change.
+    return {
+        .position = [this](double seconds) { m_bar->setPosition(seconds); },
+        .duration =
+            [this](double seconds) {
+                m_bar->setDuration(seconds);
+                Q_EMIT mediaChanged();
+            },
+        .title = [this] { Q_EMIT mediaChanged(); },
+        .seekable = [this] { Q_EMIT mediaChanged(); },
+        .volume =
+            [this](int percent, bool muted) {
+                m_bar->volume().setLevel(percent, muted);
+                Q_EMIT volumeChanged();
+            },
+    };
+}
+
+void MpvComponent::connectBar() {
     connect(m_bar, &ControlBar::playPauseClicked, this, &MpvComponent::togglePlayback);
     connect(m_bar, &ControlBar::stopClicked, this, &MpvComponent::stop);
     connect(m_bar, &ControlBar::seekRequested, this, &MpvComponent::seek);
     connect(&m_bar->volume(), &VolumeControl::levelRequested, this, &MpvComponent::setVolume);
     connect(&m_bar->volume(), &VolumeControl::muteRequested, this, &MpvComponent::setMuted);
-
-    resize(m_naturalSize);
-    layoutChildren();
 }
 
 MpvComponent::~MpvComponent() {
@@ -133,7 +133,7 @@ void MpvComponent::setFileName(const MediaPath &path) {
 
     if (const QString problem = mediaFileProblem(path); !problem.isEmpty()) {
         qCWarning(lcPlayback).noquote() << "cannot play" << path.text() << "-" << problem;
-        showUnplayable(path, problem);
+        m_layout->showUnplayable(path, problem);
         if (m_tracker.engineInUse()) {
             // Neither the file it replaces nor an appended one may play on.
             m_engine->command(0, {"stop"});
@@ -348,7 +348,7 @@ void MpvComponent::onSizeReply(const mpv_event &event) {
 void MpvComponent::onLoadFailed(int error) {
     qCWarning(lcPlayback).noquote()
         << "cannot play" << m_loadingFile.text() << "-" << mpv_error_string(error);
-    showUnplayable(m_loadingFile, unplayableReason(error));
+    m_layout->showUnplayable(m_loadingFile, unplayableReason(error));
     // Should the engine have expanded the file into other entries anyway, none may play.
     m_engine->command(0, {"stop"});
 }
@@ -376,24 +376,8 @@ void MpvComponent::queueReport(std::int32_t oldState, std::int32_t newState) {
         Qt::QueuedConnection);
 }
 
-void MpvComponent::showUnplayable(const MediaPath &path, const QString &reason) {
-    QString name = path.fileName();
-    if (name.isEmpty()) {
-        name = path.text();
-    }
-    const int textWidth = kBarWidth - 2 * m_message->margin();
-    name = m_message->fontMetrics().elidedText(name, Qt::ElideMiddle, textWidth);
-    m_message->setText(QStringLiteral("再生できません\n%1\n%2").arg(name, reason));
-    // A tooltip that merely looks like markup is read as markup: given as such, with the name
-    // escaped in it.
-    m_message->setToolTip(Qt::convertFromPlainText(path.text(), Qt::WhiteSpaceNoWrap));
-    m_message->show();
-    m_message->raise();
-    setNaturalSize(QSize(kBarWidth, m_message->sizeHint().height() + ControlBar::BarHeight));
-}
-
 void MpvComponent::applyDisplaySize(std::optional<QSize> display, bool still) {
-    m_message->hide();
+    m_layout->hideMessage();
     m_overlay->setSoundOnlyName(display ? QString() : m_loadingFile.fileName());
     qCDebug(lcPlayback) << "picture" << display.value_or(QSize()) << "still" << still;
     if (m_hasVideo != display.has_value() || m_stillPicture != still) {
@@ -401,62 +385,16 @@ void MpvComponent::applyDisplaySize(std::optional<QSize> display, bool still) {
         m_stillPicture = still;
         Q_EMIT mediaChanged();
     }
-    if (display) {
-        // Never narrower than the bar, so that all of it shows: a smaller picture is centred on
-        // black (the engine puts it in the middle of the wider area).
-        const QSize picture = fitToScreen(*display);
-        setNaturalSize(
-            QSize(std::max(picture.width(), kBarWidth), picture.height() + ControlBar::BarHeight));
-    } else {
-        setNaturalSize(QSize(kBarWidth, ControlBar::BarHeight));
-    }
+    m_layout->fitPicture(display);
 }
 
-QSize MpvComponent::fitToScreen(QSize display) const {
-    const QScreen *where = screen();
-    if (where == nullptr) {
-        return display;
-    }
-    const QWidget *top = window();
-    return fitPictureToScreen(display, where->availableGeometry(),
-                              top->frameGeometry().size() - top->geometry().size(),
-                              ControlBar::BarHeight);
-}
-
-void MpvComponent::setNaturalSize(QSize size) {
-    m_naturalSize = size;
-    updateGeometry();
-    if (!m_fullScreen->isOn()) {
-        resize(size);
-    }
-    layoutChildren();
-}
-
-void MpvComponent::layoutChildren() {
-    // In full screen the bar comes and goes over the picture, in a window of its own; the
-    // picture keeps the whole area either way.
-    const bool fullScreen = m_fullScreen->isOn();
-    const int barTop = fullScreen ? height() : std::max(0, height() - ControlBar::BarHeight);
-    if (!fullScreen) {
-        m_bar->setGeometry(0, barTop, width(), ControlBar::BarHeight);
-        m_bar->show();
-    }
-    m_overlay->layout();
-    const QRect above(0, 0, width(), barTop);
-    m_message->setGeometry(above.isEmpty() ? rect() : above);
-    // The video's native window is drawn over every sibling it overlaps: it shows only where it
-    // has room of its own and no message (or a sound file's name) stands in its place.
-    if (above.isEmpty() || !m_message->isHidden() || m_overlay->showsName()) {
-        m_videoBox->hide();
-    } else {
-        m_videoBox->setGeometry(above);
-        m_videoBox->show();
-    }
+QSize MpvComponent::sizeHint() const {
+    return m_layout->naturalSize();
 }
 
 void MpvComponent::resizeEvent(QResizeEvent *event) {
     MediaComponent::resizeEvent(event);
-    layoutChildren();
+    m_layout->place();
 }
 
 void MpvComponent::keyPressEvent(QKeyEvent *event) {

@@ -15,6 +15,7 @@
 
 struct mpv_event;
 
+class ComponentLayout;
 class ControlBar;
 class FullScreenOverlay;
 class FullScreenSwitch;
@@ -60,7 +61,7 @@ public:
     std::optional<double> engineDouble(const char *property) const;
     std::optional<bool> engineFlag(const char *property) const;
 
-    QSize sizeHint() const override { return m_naturalSize; }
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     // After each repaint that drew a video frame.
@@ -72,6 +73,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What the tracker and the media state call back, once the component is made.
+    PlaybackTracker::Hooks trackerHooks();
+    MpvMediaState::Hooks mediaHooks();
+    void connectBar();
+
     void onEngineEvent(const mpv_event &event);
     void onCommandReply(const mpv_event &event);
     void onSizeReply(const mpv_event &event);
@@ -83,11 +89,7 @@ private:
     void load(const MediaPath &path);
     bool adopt(const MediaPath &path);
     void queueFile(PlaybackTracker::Token token, const MediaPath &path);
-    void showUnplayable(const MediaPath &path, const QString &reason);
     void applyDisplaySize(std::optional<QSize> display, bool still);
-    QSize fitToScreen(QSize display) const;
-    void setNaturalSize(QSize size);
-    void layoutChildren();
 
     void enterFullScreenIfWanted();
 
@@ -97,18 +99,17 @@ private:
     PlaybackTracker m_tracker;
     PictureRehearsal m_rehearsal;
     PictureTurn m_turn;
-    VideoView *m_video = nullptr;  // owned by m_videoBox
-    QWidget *m_videoBox = nullptr; // holds m_video's native window
+    VideoView *m_video = nullptr; // owned by its container, a child of this
     QLabel *m_message = nullptr;
     ControlBar *m_bar = nullptr;
     FullScreenOverlay *m_overlay = nullptr;   // owned by this
     FullScreenSwitch *m_fullScreen = nullptr; // owned by this
     MpvMediaState m_media;
+    std::unique_ptr<ComponentLayout> m_layout; // the size and the children's places
 
     MediaPath m_lastFile;    // the last name put: run() after a stop or the end plays it again
     MediaPath m_loadingFile; // handed to the engine last; named if the engine refuses it
     std::optional<DisplaySizeRead> m_sizeRead;
-    QSize m_naturalSize;
 
     bool m_hasVideo = false;      // as the last display size read told
     bool m_stillPicture = false;  // and whether that picture is a still image

@@ -19,8 +19,8 @@ class MpvEngine;
 // Shows the engine's video in a native window of its own (hosted with
 // QWidget::createWindowContainer). The engine converts and scales each frame on the CPU, on a
 // thread of its own (FrameRenderer), straight into the window's backing store, which goes to
-// the screen when the frame is due. Without a GPU that costs a third of the CPU of
-// OpenGL emulated on the CPU, and loads no graphics driver.
+// the screen when the frame is due. No OpenGL: without a GPU it is emulated on the CPU, at
+// three times the CPU of this for the same picture.
 //
 // The render context is made with the view, so the engine can load a file before the window
 // has ever been shown. The window takes no input: clicks and keys go to the widgets around it,

@@ -1,5 +1,6 @@
 #include "platform/WaylandFrames.h"
 
+#include <QGuiApplication>
 #include <QtGlobal>
 
 namespace wayland {
@@ -9,6 +10,10 @@ void keepWindowsShownThroughLateFrames() {
     if (!qEnvironmentVariableIsSet(deadline)) {
         qputenv(deadline, "0");
     }
+}
+
+bool isClient() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 } // namespace wayland

@@ -8,4 +8,7 @@ namespace wayland {
 // that deadline is switched off for the windows made from here on, unless the user set one.
 void keepWindowsShownThroughLateFrames();
 
+// The toolkit talks to a Wayland compositor (not to an X server, XWayland included).
+bool isClient();
+
 } // namespace wayland

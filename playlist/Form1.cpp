@@ -159,11 +159,10 @@ void Form1::List1_OLEDragDrop(const QList<MediaPath> &Data) {
 }
 
 void Form1::preparePlayer() {
-    // Starting the engine and the graphics driver takes the better part of a tenth of a second,
-    // and readying the driver's code for a first picture some 25 ms more on the screen (50 ms
-    // drawn hidden). Once there is something to play that is done ahead, hidden, while the user
-    // goes on to choose, rather than at the first play; a moment after the drop, so the names
-    // show first.
+    // Making the player window and starting the engine, and setting up the engine's video
+    // chain for a first picture (some 10 ms of the first frame), are done ahead, hidden, once
+    // there is something to play, while the user goes on to choose, rather than at the first
+    // play; a moment after the drop, so the names show first.
     QTimer::singleShot(prepareDelay, this, [this] {
         qCDebug(lcDesktop) << "player made ready ahead";
         player().ActiveMovie1().prepareFirstPicture();
@@ -257,6 +256,10 @@ void Form1::setClearEnabled(bool enabled) {
     Command2->setEnabled(enabled);
 }
 
-void Form1::setRunCaption(const QString &caption) {
-    Command1->setText(caption);
+void Form1::showRunEnded() {
+    Command1->setText(captionRun);
+}
+
+bool Form1::runOpen() const {
+    return Command1->text() == captionStop;
 }

@@ -45,7 +45,10 @@ public:
     MediaPath entryPath(std::int16_t position) const override;
     void setStatusText(const QString &text) override;
     void setClearEnabled(bool enabled) override;
-    void setRunCaption(const QString &caption) override;
+    void showRunEnded() override;
+
+    // A run is going: the run button offers to stop it.
+    bool runOpen() const;
 
     void List1_OLEDragDrop(const QList<MediaPath> &Data);
     // Paths given as text (the command line, tests).

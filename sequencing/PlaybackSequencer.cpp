@@ -24,22 +24,31 @@ void PlaybackSequencer::keyPress(std::int16_t KeyAscii) {
     // Disarmed before anything is read or played: a report arriving while the next entry is
     // being handed over must not move the selection a second time.
     KeyArmed = 0;
+    const std::optional<std::int16_t> target = keyTarget(KeyAscii);
+    if (!target) {
+        KeyArmed = 1;
+        return;
+    }
+    m_playlist.setSelectedPosition(*target);
+    m_playlist.Saisei();
+}
+
+std::optional<std::int16_t> PlaybackSequencer::keyTarget(std::int16_t KeyAscii) const {
     const std::int16_t p = m_playlist.selectedPosition();
     if (KeyAscii == NavigationKey::Previous && p > 0) {
-        m_playlist.setSelectedPosition(int16::sub(p, 1));
-    } else if (KeyAscii == NavigationKey::Same && p >= 0) {
-        // with nothing selected there is nothing to replay
-        m_playlist.setSelectedPosition(p);
-    } else {
-        const std::int16_t n = m_playlist.entryCount();
-        if (int16::sub(n, 1) > p && KeyAscii == NavigationKey::Next) {
-            m_playlist.setSelectedPosition(int16::add(p, 1));
-        } else {
-            KeyArmed = 1;
-            return;
-        }
+        return int16::sub(p, 1);
     }
-    m_playlist.Saisei();
+    if (KeyAscii == NavigationKey::Same && p >= 0) {
+        return p; // with nothing selected there is nothing to replay
+    }
+    if (KeyAscii == NavigationKey::Next && int16::sub(m_playlist.entryCount(), 1) > p) {
+        return int16::add(p, 1);
+    }
+    return std::nullopt;
+}
+
+bool PlaybackSequencer::wouldPlay(std::int16_t KeyAscii) const {
+    return KeyArmed == 1 && keyTarget(KeyAscii).has_value();
 }
 
 void PlaybackSequencer::stateChange(std::int32_t oldState, std::int32_t newState) {
@@ -69,15 +78,14 @@ void PlaybackSequencer::endRun() {
     m_playlist.setStatusText(QStringLiteral("再生終了"));
     StoredRopCount = 1;
     m_playlist.setClearEnabled(true);
-    m_playlist.setRunCaption(QStringLiteral("連続再生"));
+    m_playlist.showRunEnded();
 }
 
 std::optional<std::int16_t> PlaybackSequencer::upcomingPosition() const {
-    // The checks that stateChange and keyPress make at an end. In plain int: this only looks
-    // ahead and must not trip the overflow check itself.
-    const int p = m_playlist.selectedPosition();
-    if (p > StoredRopCount - 2 || KeyArmed != 1 || m_playlist.entryCount() - 1 <= p) {
+    // The checks that stateChange and keyPress make at an end. The run's check in plain int:
+    // this only looks ahead and must not trip the overflow check itself.
+    if (m_playlist.selectedPosition() > StoredRopCount - 2 || KeyArmed != 1) {
         return std::nullopt;
     }
-    return static_cast<std::int16_t>(p + 1);
+    return keyTarget(NavigationKey::Next);
 }

@@ -27,12 +27,17 @@ public:
     // The position an end of the current playback would select and play, as stateChange(2, 0)
     // would decide it now; none if that end would end the run or be refused.
     std::optional<std::int16_t> upcomingPosition() const;
+    // A key press now would select and play an entry: the keys are armed and there is an
+    // entry in the key's direction.
+    bool wouldPlay(std::int16_t KeyAscii) const;
 
     std::int16_t storedRopCount() const { return StoredRopCount; }
     std::int16_t keyArmed() const { return KeyArmed; }
 
 private:
     void endRun();
+    // The entry a key moves the selection to; none where there is none in its direction.
+    std::optional<std::int16_t> keyTarget(std::int16_t KeyAscii) const;
 
     PlaylistControl &m_playlist;
     std::int16_t StoredRopCount = 0;

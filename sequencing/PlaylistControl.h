@@ -23,5 +23,6 @@ public:
     // The end of a run.
     virtual void setStatusText(const QString &text) = 0;
     virtual void setClearEnabled(bool enabled) = 0;
-    virtual void setRunCaption(const QString &caption) = 0;
+    // The run button offers a new run again.
+    virtual void showRunEnded() = 0;
 };

@@ -255,7 +255,7 @@ void FaultTest::longRunHalfUnplayable() {
     }
 
     Program program;
-    // Warm up with a short run of the same kind: the first entries load decoders, shaders and
+    // Warm up with a short run of the same kind: the first entries load decoders, scalers and
     // fonts, and start the engine's threads and their memory pools, for good.
     program.dropFiles(entries.first(24));
     program.form1.List1->setCurrentRow(0);

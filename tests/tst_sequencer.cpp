@@ -35,9 +35,7 @@ struct RecordingPlaylist : PlaylistControl {
         effect(
             QStringLiteral("clear %1").arg(enabled ? QStringLiteral("on") : QStringLiteral("off")));
     }
-    void setRunCaption(const QString &caption) override {
-        effect(QStringLiteral("caption ") + caption);
-    }
+    void showRunEnded() override { effect(QStringLiteral("caption 連続再生")); }
     void effect(const QString &entry) {
         log.append(entry);
         if (onEffect) {
@@ -111,6 +109,9 @@ void SequencerTest::keys() {
     playlist.selection = static_cast<std::int16_t>(selection);
     playlist.count = static_cast<std::int16_t>(count);
 
+    // What the desktop's Next and Previous ask beforehand.
+    QCOMPARE(sequencer.wouldPlay(static_cast<std::int16_t>(key)), !log.isEmpty());
+
     std::int16_t armedWhilePlaying = -1;
     playlist.onSaisei = [&] { armedWhilePlaying = sequencer.keyArmed(); };
     sequencer.keyPress(static_cast<std::int16_t>(key));
@@ -131,6 +132,7 @@ void SequencerTest::keysAreIgnoredUntilTheFirstReportOfRunning() {
     QCOMPARE(sequencer.storedRopCount(), 0);
     for (const std::int16_t key :
          {NavigationKey::Previous, NavigationKey::Same, NavigationKey::Next}) {
+        QVERIFY(!sequencer.wouldPlay(key));
         sequencer.keyPress(key);
     }
     sequencer.stateChange(PlayerState::Stopped, PlayerState::Paused); // not running: still unarmed

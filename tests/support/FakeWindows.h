@@ -67,7 +67,7 @@ struct FakeWindows {
         QCoreApplication::processEvents();
     }
 
-    bool runOpen() const { return form1.Command1->text() == QStringLiteral("停止"); }
+    bool runOpen() const { return form1.runOpen(); }
 
     void finishRun() {
         for (int guard = 0; runOpen() && guard < 100; ++guard) {
