@@ -112,6 +112,9 @@ void MpvComponent::connectBar() {
 }
 
 MpvComponent::~MpvComponent() {
+    // The full-screen switch watches the window and calls back into the layout, a member that
+    // goes before the children do: it goes first.
+    delete std::exchange(m_fullScreen, nullptr);
     // Reports still queued die with this object; nothing new may be produced from here on.
     m_engine->setEventHandler({});
     // The reverse order aborts inside the engine.

@@ -17,9 +17,6 @@ QString unplayableReason(int engineError);
 
 PlaybackTracker::EndReason endReasonOf(mpv_end_file_reason reason);
 
-// The value under a key of one of the engine's maps; null when it is no map or lacks the key.
-const mpv_node *valueOf(const mpv_node &map, const char *key);
-
 // The entry a loadfile reply names; none when the engine left it out.
 std::optional<std::int64_t> playlistEntryIdOf(const mpv_node &result);
 

@@ -137,25 +137,28 @@ void Form1::Saisei() {
 }
 
 void Form1::List1_OLEDragDrop(const QStringList &Data) {
-    List1_OLEDragDrop(QList<MediaPath>(Data.begin(), Data.end()));
+    // Text paths are their own bytes (UTF-8): the strings themselves become the entries, shared
+    // rather than copied, which a list of 32767 names feels.
+    List1->addTexts(Data.first(takeDrop(Data.size())));
 }
 
 void Form1::List1_OLEDragDrop(const QList<MediaPath> &Data) {
-    const int room = maxEntries - List1->count();
-    const int taken = std::min(room, static_cast<int>(Data.size()));
-    qCDebug(lcDesktop) << "drop of" << Data.size() << "files," << taken << "taken";
+    List1->addPaths(Data.first(takeDrop(Data.size())));
+}
+
+qsizetype Form1::takeDrop(qsizetype offered) {
+    const qsizetype taken = std::min<qsizetype>(maxEntries - List1->count(), offered);
+    qCDebug(lcDesktop) << "drop of" << offered << "files," << taken << "taken";
     if (taken > 0) {
         preparePlayer();
     }
-    if (taken == Data.size()) {
-        List1->addPaths(Data);
-        return;
+    if (taken < offered) {
+        // The list cannot hold more than 32767 names: keep what fits and say what was left out.
+        Label1->setText(QStringLiteral("上限の %1 件を超えるため %2 件を追加できませんでした")
+                            .arg(maxEntries)
+                            .arg(offered - taken));
     }
-    // The list cannot hold more than 32767 names: keep what fits and say what was left out.
-    List1->addPaths(Data.first(taken));
-    Label1->setText(QStringLiteral("上限の %1 件を超えるため %2 件を追加できませんでした")
-                        .arg(maxEntries)
-                        .arg(Data.size() - taken));
+    return taken;
 }
 
 void Form1::preparePlayer() {

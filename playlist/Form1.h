@@ -68,6 +68,8 @@ protected:
 
 private:
     void Form_Unload();
+    // How many of the names offered by a drop the list takes; says why the rest were left out.
+    qsizetype takeDrop(qsizetype offered);
     void preparePlayer();
 
     Form2::ComponentFactory m_makeComponent;

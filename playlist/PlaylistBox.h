@@ -15,6 +15,8 @@ public:
     explicit PlaylistBox(QWidget *parent = nullptr);
 
     void addPaths(const QList<MediaPath> &paths);
+    // Paths given as text, which are their own bytes.
+    void addTexts(const QStringList &paths) { addItems(paths); }
     // The file of the entry in that row; empty for none.
     MediaPath pathOf(int row) const;
 
