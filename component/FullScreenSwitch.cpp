@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QResizeEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <utility>
 
@@ -16,6 +17,7 @@ FullScreenSwitch::FullScreenSwitch(QWidget &component, FullScreenOverlay &overla
     , m_hooks(std::move(hooks)) {}
 
 FullScreenSwitch::~FullScreenSwitch() {
+    stopAwaitingMap();
     if (m_window != nullptr && m_window != &m_component) {
         m_window->removeEventFilter(this);
     }
@@ -48,8 +50,23 @@ void FullScreenSwitch::enterIfWanted() {
     m_overlay.setActive(true);
     m_hooks.relayout();
     // The window itself goes full screen: the video's native window stays where it is and only
-    // grows with the component.
+    // grows with the component. A window just shown is asked once the window manager has mapped
+    // it: asked before, the request can be lost, read before the toolkit writes it, and the
+    // window stays framed at the screen's size.
+    QWindow *handle = top->windowHandle();
+    if (top->isVisible() && handle != nullptr && !handle->isExposed()) {
+        m_awaitedMap = handle;
+        handle->installEventFilter(this);
+        return;
+    }
     top->showFullScreen();
+}
+
+void FullScreenSwitch::stopAwaitingMap() {
+    if (m_awaitedMap != nullptr) {
+        m_awaitedMap->removeEventFilter(this);
+        m_awaitedMap = nullptr;
+    }
 }
 
 void FullScreenSwitch::leave() {
@@ -59,6 +76,7 @@ void FullScreenSwitch::leave() {
     }
     qCDebug(lcDesktop) << "back from full screen";
     m_on = false;
+    stopAwaitingMap();
     QWidget *top = std::exchange(m_window, nullptr);
     if (top != nullptr && top != &m_component) {
         top->removeEventFilter(this);
@@ -81,6 +99,12 @@ void FullScreenSwitch::leave() {
 }
 
 bool FullScreenSwitch::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_awaitedMap && event->type() == QEvent::Expose && m_awaitedMap->isExposed()) {
+        stopAwaitingMap();
+        if (m_on && m_window != nullptr) {
+            m_window->showFullScreen();
+        }
+    }
     if (m_on && watched == m_window) {
         switch (event->type()) {
         case QEvent::Resize:

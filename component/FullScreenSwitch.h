@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QWindow>
 
 #include <functional>
 
@@ -37,11 +38,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void stopAwaitingMap();
+
     QWidget &m_component;
     FullScreenOverlay &m_overlay;
     Hooks m_hooks;
     bool m_wanted = false;
     bool m_on = false;
     QPointer<QWidget> m_window;
+    QPointer<QWindow> m_awaitedMap; // a window just shown, asked full screen once mapped
     QPoint m_normalPos;
 };
