@@ -10,6 +10,11 @@
 
 #include <utility>
 
+namespace {
+// A window manager that keeps refusing is not asked forever.
+constexpr int kFurtherAsks = 3;
+} // namespace
+
 FullScreenSwitch::FullScreenSwitch(QWidget &component, FullScreenOverlay &overlay, Hooks hooks)
     : QObject(&component)
     , m_component(component)
@@ -18,6 +23,7 @@ FullScreenSwitch::FullScreenSwitch(QWidget &component, FullScreenOverlay &overla
 
 FullScreenSwitch::~FullScreenSwitch() {
     stopAwaitingMap();
+    stopWatchingHandle();
     if (m_window != nullptr && m_window != &m_component) {
         m_window->removeEventFilter(this);
     }
@@ -37,6 +43,8 @@ void FullScreenSwitch::enterIfWanted() {
     QWidget *top = m_component.window();
     qCDebug(lcDesktop) << "full screen";
     m_on = true;
+    m_granted = false;
+    m_asksLeft = kFurtherAsks;
     m_window = top;
     m_normalPos = m_component.pos();
     // The player window is fixed-size; the constraints would keep it from filling the screen.
@@ -54,18 +62,27 @@ void FullScreenSwitch::enterIfWanted() {
     // it: asked before, the request can be lost, read before the toolkit writes it, and the
     // window stays framed at the screen's size.
     QWindow *handle = top->windowHandle();
-    if (top->isVisible() && handle != nullptr && !handle->isExposed()) {
-        m_awaitedMap = handle;
-        handle->installEventFilter(this);
-        return;
+    const bool awaitMap = top->isVisible() && handle != nullptr && !handle->isExposed();
+    if (!awaitMap) {
+        top->showFullScreen(); // a hidden window is made and shown here
     }
-    top->showFullScreen();
+    m_handle = top->windowHandle();
+    if (m_handle != nullptr) {
+        m_handle->installEventFilter(this);
+    }
+    if (awaitMap) {
+        m_awaitedMap = handle;
+    }
 }
 
 void FullScreenSwitch::stopAwaitingMap() {
-    if (m_awaitedMap != nullptr) {
-        m_awaitedMap->removeEventFilter(this);
-        m_awaitedMap = nullptr;
+    m_awaitedMap = nullptr;
+}
+
+void FullScreenSwitch::stopWatchingHandle() {
+    if (m_handle != nullptr) {
+        m_handle->removeEventFilter(this);
+        m_handle = nullptr;
     }
 }
 
@@ -77,6 +94,7 @@ void FullScreenSwitch::leave() {
     qCDebug(lcDesktop) << "back from full screen";
     m_on = false;
     stopAwaitingMap();
+    stopWatchingHandle();
     QWidget *top = std::exchange(m_window, nullptr);
     if (top != nullptr && top != &m_component) {
         top->removeEventFilter(this);
@@ -98,6 +116,28 @@ void FullScreenSwitch::leave() {
     }
 }
 
+void FullScreenSwitch::windowSystemStateChanged() {
+    if (m_handle->windowStates().testFlag(Qt::WindowFullScreen)) {
+        m_granted = true;
+        return;
+    }
+    if (m_granted || m_asksLeft == 0) {
+        leave(); // left by the window manager, or refused by it
+        return;
+    }
+    --m_asksLeft;
+    qCDebug(lcDesktop) << "full screen not applied yet: asked again";
+    // Not from inside the toolkit's handling of the state it has just read.
+    QMetaObject::invokeMethod(this, &FullScreenSwitch::askAgain, Qt::QueuedConnection);
+}
+
+void FullScreenSwitch::askAgain() {
+    if (m_on && m_window != nullptr && m_awaitedMap == nullptr && m_window->isVisible() &&
+        !m_window->windowState().testFlag(Qt::WindowFullScreen)) {
+        m_window->showFullScreen();
+    }
+}
+
 bool FullScreenSwitch::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_awaitedMap && event->type() == QEvent::Expose && m_awaitedMap->isExposed()) {
         stopAwaitingMap();
@@ -105,19 +145,19 @@ bool FullScreenSwitch::eventFilter(QObject *watched, QEvent *event) {
             m_window->showFullScreen();
         }
     }
+    // The window system's word, which the window's own state hides where it equals the request.
+    if (m_on && watched == m_handle && event->type() == QEvent::WindowStateChange &&
+        event->spontaneous()) {
+        windowSystemStateChanged();
+    }
     if (m_on && watched == m_window) {
         switch (event->type()) {
         case QEvent::Resize:
-            m_component.setGeometry(
-                QRect(QPoint(0, 0), static_cast<QResizeEvent *>(event)->size()));
+            // The window's own size, not the event's: the event may tell a size already passed.
+            m_component.setGeometry(m_window->rect());
             break;
         case QEvent::Hide:
             leave();
-            break;
-        case QEvent::WindowStateChange:
-            if (!m_window->windowState().testFlag(Qt::WindowFullScreen)) {
-                leave(); // left by the window manager
-            }
             break;
         default:
             break;

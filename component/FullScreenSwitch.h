@@ -39,6 +39,9 @@ protected:
 
 private:
     void stopAwaitingMap();
+    void windowSystemStateChanged();
+    void stopWatchingHandle();
+    void askAgain();
 
     QWidget &m_component;
     FullScreenOverlay &m_overlay;
@@ -47,5 +50,10 @@ private:
     bool m_on = false;
     QPointer<QWidget> m_window;
     QPointer<QWindow> m_awaitedMap; // a window just shown, asked full screen once mapped
+    QPointer<QWindow> m_handle;     // the window system's side of m_window: its state as told
+    // Until the window manager has said full screen once, a state without it is an answer read
+    // before the request was applied, not the mode left: the request goes out again.
+    bool m_granted = false;
+    int m_asksLeft = 0;
     QPoint m_normalPos;
 };

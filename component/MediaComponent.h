@@ -42,6 +42,9 @@ public:
     void requestPlay();
     // Pauses what runs, and otherwise requestPlay().
     void togglePlayback();
+    // The component has its window full screen, or has asked for it: the window's size is the
+    // window manager's to set until the mode ends, whatever the window's state reads meanwhile.
+    virtual bool holdsFullScreen() const { return false; }
 
     // For the desktop around the program (sound level, media controls, screen saver); none of
     // it is used by the windows. The defaults belong to a component that plays nothing.

@@ -169,6 +169,10 @@ void MpvComponent::setFullScreenMode(bool on) {
     m_fullScreen->setWanted(on);
 }
 
+bool MpvComponent::holdsFullScreen() const {
+    return m_fullScreen->isOn();
+}
+
 void MpvComponent::pause() {
     if (m_tracker.pause()) {
         m_engine->setFlag("pause", true);

@@ -55,6 +55,7 @@ public:
     MediaPath fileName() const override { return m_lastFile; }
     QString title() const override { return m_media.title(); }
     bool hasVideo() const override { return m_hasVideo; }
+    bool holdsFullScreen() const override;
     bool hasMovingPicture() const override { return m_hasVideo && !m_stillPicture; }
 
     // For tests: what the engine itself says it plays at (a blocking read of its property).

@@ -61,8 +61,9 @@ void Form2::ActiveMovie1_KeyPress(std::int16_t KeyAscii) {
 }
 
 void Form2::fitToComponent() {
-    // Full screen: the component already fills the window; a fixed size would undo it.
-    if (isFullScreen()) {
+    // Full screen: the component already fills the window; a fixed size would undo it. Also while
+    // the window manager has yet to apply it: it would take the fixed size as the screen's.
+    if (isFullScreen() || m_ActiveMovie1->holdsFullScreen()) {
         return;
     }
     // The window manager adds its own frame, so the client area takes the component's size.

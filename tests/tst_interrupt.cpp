@@ -9,6 +9,7 @@
 #include "support/DropSimulation.h"
 #include "support/RunState.h"
 #include "support/TestMedia.h"
+#include "support/WindowPlacement.h"
 #include "support/XcbReply.h"
 
 #include <QApplication>
@@ -296,8 +297,8 @@ void InterruptTest::startAfterAStop() {
         program.doubleClick(0);
         QTRY_COMPARE_WITH_TIMEOUT(program.started.size(), 2, 10000);
         QVERIFY(program.seenAtStart.last());
-        const QSize screen = player.screen()->geometry().size();
-        QTRY_COMPARE_WITH_TIMEOUT(player.frameGeometry().size(), screen, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowPlacement(player),
+                                  testsupport::fullScreenPlacement(player), 10000);
         program.click(program.form1.Command3);
         QTRY_VERIFY_WITH_TIMEOUT(!player.isFullScreen(), 10000);
     } else {
@@ -337,7 +338,8 @@ void InterruptTest::leavingFullScreenEndsTheMode() {
     program.form1.List1->setCurrentRow(0);
     program.doubleClick(0);
     QTRY_COMPARE_WITH_TIMEOUT(program.started.size(), 1, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(player.frameGeometry().size(), screen, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowPlacement(player),
+                              testsupport::fullScreenPlacement(player), 10000);
 
     if (how == QLatin1String("escape")) {
         QTest::keyClick(&program.component(), Qt::Key_Escape);
@@ -353,7 +355,9 @@ void InterruptTest::leavingFullScreenEndsTheMode() {
     QTRY_COMPARE_WITH_TIMEOUT(program.started.size(), 2, 10000);
     QTest::qWait(500);
     QVERIFY(!player.isFullScreen());
-    QVERIFY(player.frameGeometry().width() < screen.width());
+    QTRY_VERIFY2(testsupport::windowPlacement(player).startsWith(u"windowed"),
+                 qPrintable(testsupport::windowPlacement(player)));
+    QVERIFY(player.width() < screen.width());
 }
 
 void InterruptTest::nothingSelectedPlaysNothing_data() {

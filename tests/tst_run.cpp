@@ -5,6 +5,7 @@
 #include "playlist/PlaylistBox.h"
 #include "support/RunState.h"
 #include "support/TestMedia.h"
+#include "support/WindowPlacement.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -176,8 +177,9 @@ void RunTest::fullScreenChosenBeforePlaybackFillsTheScreen() {
     // Slow under the sanitizers: the first start also sets up the engine's drawing.
     QTRY_COMPARE_WITH_TIMEOUT(program.started.size(), 1, 20000);
     // The window manager must grant it: it refuses full screen to some kinds of window.
-    QTRY_COMPARE_WITH_TIMEOUT(player.frameGeometry().size(), screen, 15000);
-    QCOMPARE(program.component().size(), screen);
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowPlacement(player),
+                              testsupport::fullScreenPlacement(player), 15000);
+    QTRY_COMPARE(program.component().size(), screen);
 
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(player.winId()),
@@ -188,7 +190,7 @@ void RunTest::fullScreenChosenBeforePlaybackFillsTheScreen() {
     QVERIFY2(state.contains("_NET_WM_STATE_FULLSCREEN"), state.constData());
 
     QTest::mouseClick(program.form1.Command3, Qt::LeftButton); // back to the window
-    QTRY_VERIFY_WITH_TIMEOUT(player.frameGeometry().width() < screen.width(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::windowPlacement(player).startsWith(u"windowed"), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(player.size(), program.component().size(), 15000);
 }
 

@@ -1,0 +1,78 @@
+#include "support/WindowPlacement.h"
+
+#include "support/XcbReply.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace testsupport {
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+bool hasFullScreenState(xcb_connection_t *connection, xcb_window_t window) {
+    const xcb_atom_t fullScreen = atom(connection, "_NET_WM_STATE_FULLSCREEN");
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0,
+                         64),
+        nullptr));
+    if (!reply || reply->format != 32) {
+        return false;
+    }
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, fullScreen) != atoms + count;
+}
+
+QString describe(bool fullScreen, QRect area) {
+    return QStringLiteral("%1 %2,%3 %4x%5")
+        .arg(fullScreen ? QStringLiteral("full screen") : QStringLiteral("windowed"))
+        .arg(area.x())
+        .arg(area.y())
+        .arg(area.width())
+        .arg(area.height());
+}
+
+} // namespace
+
+QString windowPlacement(QWidget &window) {
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return QStringLiteral("no X server");
+    }
+    xcb_connection_t *connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    const XcbReply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr));
+    if (!geometry || !place) {
+        return QStringLiteral("no such window");
+    }
+    return describe(hasFullScreenState(connection, id),
+                    QRect(place->dst_x, place->dst_y, geometry->width, geometry->height));
+}
+
+QString fullScreenPlacement(QWidget &window) {
+    const QScreen *screen = window.screen();
+    const QRect area = screen != nullptr ? screen->geometry() : QRect();
+    const qreal scale = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+    return describe(true, QRect(area.topLeft() * scale, area.size() * scale));
+}
+
+} // namespace testsupport
