@@ -2,9 +2,11 @@
 
 #include "base/Logging.h"
 #include "component/FullScreenOverlay.h"
+#include "platform/X11Window.h"
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -131,6 +133,17 @@ void FullScreenSwitch::windowSystemStateChanged() {
     QMetaObject::invokeMethod(this, &FullScreenSwitch::askAgain, Qt::QueuedConnection);
 }
 
+void FullScreenSwitch::windowResized(QSize size) {
+    // The window manager's sizes arrive in order, unlike its states: the screen's size means it
+    // applied the request, and another size after that, with the state gone, that it left it.
+    const QScreen *screen = m_window->screen();
+    if (screen != nullptr && size == screen->geometry().size()) {
+        m_granted = true;
+    } else if (m_granted && m_handle != nullptr && serverFullScreen(*m_handle) == false) {
+        leave();
+    }
+}
+
 void FullScreenSwitch::askAgain() {
     if (m_on && m_window != nullptr && m_awaitedMap == nullptr && m_window->isVisible() &&
         !m_window->windowState().testFlag(Qt::WindowFullScreen)) {
@@ -155,6 +168,9 @@ bool FullScreenSwitch::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::Resize:
             // The window's own size, not the event's: the event may tell a size already passed.
             m_component.setGeometry(m_window->rect());
+            if (event->spontaneous()) {
+                windowResized(static_cast<QResizeEvent *>(event)->size());
+            }
             break;
         case QEvent::Hide:
             leave();

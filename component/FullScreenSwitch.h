@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QWindow>
 
 #include <functional>
@@ -42,6 +43,7 @@ private:
     void windowSystemStateChanged();
     void stopWatchingHandle();
     void askAgain();
+    void windowResized(QSize size);
 
     QWidget &m_component;
     FullScreenOverlay &m_overlay;

@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <xcb/xcb.h>
@@ -14,6 +16,18 @@ namespace {
 
 xcb_connection_t *connectionFor(const QWindow &window) {
     return window.handle() != nullptr ? x11::connection() : nullptr;
+}
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 } // namespace
@@ -46,4 +60,28 @@ std::optional<QSize> serverSize(QWindow &window) {
         return std::nullopt;
     }
     return QSize(reply->width, reply->height);
+}
+
+std::optional<bool> serverFullScreen(QWindow &window) {
+    xcb_connection_t *connection = connectionFor(window);
+    if (connection == nullptr) {
+        return std::nullopt;
+    }
+    const xcb_atom_t fullScreen = atom(connection, "_NET_WM_STATE_FULLSCREEN");
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()),
+                             atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+            nullptr),
+        &std::free);
+    if (!reply) {
+        return std::nullopt;
+    }
+    if (reply->format != 32) {
+        return false; // no state at all
+    }
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, fullScreen) != atoms + count;
 }

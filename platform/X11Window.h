@@ -18,3 +18,8 @@ void useBlackBackground(QWindow &window, bool forgetOnResize);
 // when the window manager has applied it, which the toolkit may tell before it happened.
 // Nothing off X11 (a round trip to the server otherwise).
 std::optional<QSize> serverSize(QWindow &window);
+
+// Whether the window manager has WINDOW full screen now, as its _NET_WM_STATE says on the X
+// server: the toolkit reads that state only when it handles the change, and a state that came
+// and went meanwhile never reaches the window. Nothing off X11.
+std::optional<bool> serverFullScreen(QWindow &window);
