@@ -100,7 +100,11 @@ void DesktopTest::enter(Program &program, const QString &situation) {
         program.form1.player().close();
         QVERIFY(program.waitForStatus(QStringLiteral("Stopped")));
     } else if (situation == QLatin1String("ended")) {
+        // A long file brought to its end: a start after it then plays long enough to be seen,
+        // however slowly the state is read.
         program.play(0);
+        waitRunning();
+        program.component().seek(program.component().duration() - 0.5);
         QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 10000);
         QVERIFY(program.waitForStatus(QStringLiteral("Stopped")));
     } else if (situation == QLatin1String("playing")) {
@@ -324,9 +328,7 @@ void DesktopTest::playerProperties_data() {
 void DesktopTest::playerProperties() {
     QFETCH(QString, situation);
     QFETCH(QStringList, expected);
-    Program program(situation == QLatin1String("ended")
-                        ? QStringList{media("video-sound.mp4"), media(longClip)}
-                        : QStringList{media(longClip), media(longClip2)});
+    Program program({media(longClip), media(longClip2)});
     enter(program, situation);
     if (QTest::currentTestFailed()) {
         return;
@@ -409,14 +411,13 @@ void DesktopTest::playerMethods() {
     QFETCH(QString, position);
     QFETCH(bool, seeked);
 
-    Program program(situation == QLatin1String("ended")
-                        ? QStringList{media("video-sound.mp4"), media(longClip)}
-                        : QStringList{media(longClip), media(longClip2)});
-    const Watch watch;
+    Program program({media(longClip), media(longClip2)});
     enter(program, situation);
     if (QTest::currentTestFailed()) {
         return;
     }
+    // Only what the call does: the way to a situation may seek (to the end of a file).
+    const Watch watch;
 
     const double before = program.busPosition();
     const QStringList words = call.split(QLatin1Char(' '));
