@@ -5,7 +5,6 @@
 #include "platform/X11Window.h"
 
 #include <QEvent>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -133,11 +132,12 @@ void FullScreenSwitch::windowSystemStateChanged() {
     QMetaObject::invokeMethod(this, &FullScreenSwitch::askAgain, Qt::QueuedConnection);
 }
 
-void FullScreenSwitch::windowResized(QSize size) {
-    // The window manager's sizes arrive in order, unlike its states: the screen's size means it
-    // applied the request, and another size after that, with the state gone, that it left it.
+void FullScreenSwitch::windowMovedOrResized() {
+    // The window manager's geometry arrives in order, unlike its states: the screen's area means
+    // it applied the request, and another place after that, with the state gone from the server,
+    // that it left it.
     const QScreen *screen = m_window->screen();
-    if (screen != nullptr && size == screen->geometry().size()) {
+    if (screen != nullptr && m_window->geometry() == screen->geometry()) {
         m_granted = true;
     } else if (m_granted && m_handle != nullptr && serverFullScreen(*m_handle) == false) {
         leave();
@@ -169,7 +169,12 @@ bool FullScreenSwitch::eventFilter(QObject *watched, QEvent *event) {
             // The window's own size, not the event's: the event may tell a size already passed.
             m_component.setGeometry(m_window->rect());
             if (event->spontaneous()) {
-                windowResized(static_cast<QResizeEvent *>(event)->size());
+                windowMovedOrResized();
+            }
+            break;
+        case QEvent::Move:
+            if (event->spontaneous()) {
+                windowMovedOrResized();
             }
             break;
         case QEvent::Hide:

@@ -43,7 +43,7 @@ private:
     void windowSystemStateChanged();
     void stopWatchingHandle();
     void askAgain();
-    void windowResized(QSize size);
+    void windowMovedOrResized();
 
     QWidget &m_component;
     FullScreenOverlay &m_overlay;

@@ -340,6 +340,9 @@ void InterruptTest::leavingFullScreenEndsTheMode() {
     QTRY_COMPARE_WITH_TIMEOUT(program.started.size(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowPlacement(player),
                               testsupport::fullScreenPlacement(player), 10000);
+    // Seen by the program too before anyone takes it back: the toolkit folds a window's sizes
+    // still queued into the last, and a full screen come and gone unseen leaves nothing to follow.
+    QTRY_COMPARE(program.component().size(), screen);
 
     if (how == QLatin1String("escape")) {
         QTest::keyClick(&program.component(), Qt::Key_Escape);
