@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -35,9 +36,8 @@ public:
     void getFlag(std::uint64_t replyId, const char *name);
     void getDouble(std::uint64_t replyId, const char *name);
     void setDouble(const char *name, double value);
-    void observeDouble(std::uint64_t replyId, const char *name);
-    void observeFlag(std::uint64_t replyId, const char *name);
-    void observeString(std::uint64_t replyId, const char *name);
+    // Changes of the property come as MPV_EVENT_PROPERTY_CHANGE with replyId.
+    void observe(std::uint64_t replyId, const char *name, mpv_format format);
     void setString(std::uint64_t replyId, const char *name, const char *value);
     // The engine stops at the named point of every file and sends MPV_EVENT_HOOK with replyId;
     // it goes on once the hook is continued, which must happen whatever the outcome.
@@ -47,6 +47,7 @@ public:
     // Blocking reads, for tests only: what the engine itself holds, not what was asked of it.
     std::optional<double> doubleNow(const char *name) const;
     std::optional<bool> flagNow(const char *name) const;
+    std::optional<QString> textNow(const char *name) const;
 
 private:
     static void wakeup(void *self);

@@ -1,5 +1,6 @@
 // The player's bar on its own: a click on the groove jumps there, a drag seeks once, and the
 // engine moving the slider asks for nothing. Needs neither the engine nor a display.
+#include "component/ComponentLayout.h"
 #include "component/ControlBar.h"
 
 #include <QSignalSpy>
@@ -14,7 +15,7 @@ private Q_SLOTS:
 
 void ControlBarTest::barClickJumps() {
     ControlBar bar;
-    bar.resize(266, 28);
+    bar.resize(ComponentLayout::barWidth, ControlBar::BarHeight);
     bar.setDuration(10.0);
     bar.setPosition(1.0);
     bar.show();
