@@ -430,10 +430,6 @@ std::optional<double> MpvComponent::engineDouble(const char *property) const {
     return m_engine->doubleNow(property);
 }
 
-std::optional<QString> MpvComponent::engineText(const char *property) const {
-    return m_engine->textNow(property);
-}
-
 std::optional<bool> MpvComponent::engineFlag(const char *property) const {
     return m_engine->flagNow(property);
 }

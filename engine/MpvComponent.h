@@ -57,7 +57,6 @@ public:
 
     // For tests: what the engine itself says it plays at (a blocking read of its property).
     std::optional<double> engineDouble(const char *property) const;
-    std::optional<QString> engineText(const char *property) const;
     std::optional<bool> engineFlag(const char *property) const;
 
     QSize sizeHint() const override;

@@ -209,16 +209,6 @@ std::optional<bool> MpvEngine::flagNow(const char *name) const {
     return value != 0;
 }
 
-std::optional<QString> MpvEngine::textNow(const char *name) const {
-    char *value = mpv_get_property_string(m_handle, name);
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    QString text = QString::fromUtf8(value);
-    mpv_free(value);
-    return text;
-}
-
 void MpvEngine::observe(std::uint64_t replyId, const char *name, mpv_format format) {
     check(mpv_observe_property(m_handle, replyId, name, format), name);
 }

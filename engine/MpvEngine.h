@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -47,7 +46,6 @@ public:
     // Blocking reads, for tests only: what the engine itself holds, not what was asked of it.
     std::optional<double> doubleNow(const char *name) const;
     std::optional<bool> flagNow(const char *name) const;
-    std::optional<QString> textNow(const char *name) const;
 
 private:
     static void wakeup(void *self);

@@ -157,17 +157,18 @@ void MpvMediaState::setMuted(bool muted) {
 }
 
 void MpvMediaState::setSpeed(double speed) {
+    m_state.setSpeed(speed);
     m_engine.setDouble("speed", speed);
 }
 
-void MpvMediaState::selectSoundTrack(long long id) {
+void MpvMediaState::selectSoundTrack(std::int64_t id) {
     // A track set here stays the engine's choice past this file, but every load names its own
     // (loadOptions), so it lasts for this file only.
     const QByteArray track = QByteArray::number(id);
     m_engine.command(replyNumber(MpvReplyId::None), {"set", "aid", track.constData()});
 }
 
-void MpvMediaState::selectSubtitleTrack(long long id) {
+void MpvMediaState::selectSubtitleTrack(std::int64_t id) {
     const QByteArray track = id > 0 ? QByteArray::number(id) : QByteArrayLiteral("no");
     m_engine.command(replyNumber(MpvReplyId::None), {"set", "sid", track.constData()});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct mpv_event;
 class MediaState;
 class MpvEngine;
@@ -22,8 +24,8 @@ public:
     void setMuted(bool muted);
     void setSpeed(double speed);
     // For the file playing only: each file is loaded with its own choice left to the engine.
-    void selectSoundTrack(long long id);
-    void selectSubtitleTrack(long long id); // 0: none
+    void selectSoundTrack(std::int64_t id);
+    void selectSubtitleTrack(std::int64_t id); // 0: none
 
 private:
     MpvEngine &m_engine;
