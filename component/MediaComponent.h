@@ -44,8 +44,8 @@ public:
     // Pauses what runs, and otherwise requestPlay().
     void togglePlayback();
 
-    // What plays, as the engine last told it: read by the bar and the desktop, written by the
-    // engine's side alone.
+    // What plays, as the engine last told it: read by the bar and the desktop, written only by
+    // the component's engine side (or a fake standing in for it).
     MediaState &state() { return m_state; }
     const MediaState &state() const { return m_state; }
 

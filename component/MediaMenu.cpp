@@ -55,6 +55,8 @@ void MediaMenu::showSpeed(double speed) {
 
 void MediaMenu::rebuild() {
     m_menu->clear();
+    // The groups of the last opening, which the menu owns.
+    qDeleteAll(m_menu->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly));
     if (m_state == nullptr) {
         return;
     }
