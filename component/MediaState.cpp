@@ -88,6 +88,16 @@ void MediaState::setTracks(const QList<MediaTrack> &tracks) {
     }
 }
 
+void MediaState::setSelectedTrack(MediaTrack::Kind kind, std::int64_t id) {
+    QList<MediaTrack> tracks = m_tracks;
+    for (MediaTrack &track : tracks) {
+        if (track.kind == kind) {
+            track.selected = track.id == id;
+        }
+    }
+    setTracks(tracks);
+}
+
 void MediaState::setChapters(const QList<MediaChapter> &chapters) {
     if (m_chapters != chapters) {
         m_chapters = chapters;

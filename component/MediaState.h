@@ -60,6 +60,8 @@ public:
     void setMuted(bool muted);
     void setSpeed(double speed);
     void setTracks(const QList<MediaTrack> &tracks);
+    // Marks the track of that kind that plays (0: none), the others not.
+    void setSelectedTrack(MediaTrack::Kind kind, std::int64_t id);
     void setChapters(const QList<MediaChapter> &chapters);
 
 Q_SIGNALS:

@@ -164,11 +164,13 @@ void MpvMediaState::setSpeed(double speed) {
 void MpvMediaState::selectSoundTrack(std::int64_t id) {
     // A track set here stays the engine's choice past this file, but every load names its own
     // (loadOptions), so it lasts for this file only.
+    m_state.setSelectedTrack(MediaTrack::Kind::Sound, id);
     const QByteArray track = QByteArray::number(id);
     m_engine.command(replyNumber(MpvReplyId::None), {"set", "aid", track.constData()});
 }
 
 void MpvMediaState::selectSubtitleTrack(std::int64_t id) {
+    m_state.setSelectedTrack(MediaTrack::Kind::Subtitle, id);
     const QByteArray track = id > 0 ? QByteArray::number(id) : QByteArrayLiteral("no");
     m_engine.command(replyNumber(MpvReplyId::None), {"set", "sid", track.constData()});
 }

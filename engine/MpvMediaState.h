@@ -18,8 +18,8 @@ public:
     // A property change from the engine: false if it was none of these.
     bool take(const mpv_event &event);
 
-    // Kept at once, so that quick steps add up before the engine answers; the state then tells
-    // what the engine says it plays at.
+    // Kept in the state at once, so that quick steps add up before the engine answers; the
+    // state then tells what the engine says it plays.
     void setVolume(int percent);
     void setMuted(bool muted);
     void setSpeed(double speed);

@@ -42,6 +42,16 @@ Playing playing(const MpvComponent &component) {
     };
 }
 
+// What the component's state says it plays.
+Playing told(const MpvComponent &component) {
+    const MediaState &state = component.state();
+    return {
+        .sound = static_cast<int>(state.selectedTrack(MediaTrack::Kind::Sound)),
+        .subtitle = static_cast<int>(state.selectedTrack(MediaTrack::Kind::Subtitle)),
+        .speed = state.speed(),
+    };
+}
+
 QString describe(const Playing &p) {
     return QStringLiteral("sound %1, subtitle %2, speed %3")
         .arg(p.sound)
@@ -248,7 +258,9 @@ void MediaChoicesTest::choices() {
 
     Rig rig;
     start(rig, m_film, 4);
+    // The viewer acts on what the component shows, once it shows what the engine plays.
     QTRY_COMPARE(playing(*rig.component), (Playing{1, 2, 1.0}));
+    QTRY_COMPARE(told(*rig.component), (Playing{1, 2, 1.0}));
     QList<std::int16_t> typed;
     for (const QString &step : steps) {
         const QString what = step.section(QLatin1Char(':'), 1);
@@ -261,17 +273,14 @@ void MediaChoicesTest::choices() {
             QTest::keyClick(rig.component, what.at(0).toLatin1());
             typed.append(what.at(0).unicode());
         }
-        QTest::qWait(200); // each step reaches the engine before the next reads the state
+        QTest::qWait(200); // a viewer's pace
     }
 
     const Playing expected{sound, subtitle, speed};
     QTRY_VERIFY2_WITH_TIMEOUT(playing(*rig.component) == expected,
                               qPrintable(describe(playing(*rig.component))), 5000);
     // The state tells what the engine plays, and the menu checks it.
-    const MediaState &state = rig.component->state();
-    QTRY_COMPARE(int(state.selectedTrack(MediaTrack::Kind::Sound)), sound);
-    QTRY_COMPARE(int(state.selectedTrack(MediaTrack::Kind::Subtitle)), subtitle);
-    QTRY_COMPARE(state.speed(), speed);
+    QTRY_COMPARE(told(*rig.component), expected);
     const QStringList checked = clickInMenu(*rig.component, QString());
     QCOMPARE(checked.size(), 3);
     QVERIFY2(checked.contains(QStringLiteral("%1×").arg(speed)), qPrintable(checked.join(',')));
@@ -298,6 +307,8 @@ void MediaChoicesTest::nextFileStartsAtItsDefaults() {
                      });
     start(rig, m_short, 4);
     rig.component->pause(); // the choices made before the end
+    QTRY_COMPARE(playing(*rig.component), (Playing{1, 2, 1.0}));
+    QTRY_COMPARE(told(*rig.component), (Playing{1, 2, 1.0}));
     QTest::keyClick(rig.component, '#');
     QTest::keyClick(rig.component, 'v');
     QTest::keyClick(rig.component, ']');
@@ -307,8 +318,8 @@ void MediaChoicesTest::nextFileStartsAtItsDefaults() {
     // The choice of tracks was the first file's; the speed stays.
     QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1 1>2 2>0 0>2"), 10000);
     QTRY_COMPARE(playing(*rig.component), (Playing{1, 2, 1.25}));
+    QTRY_COMPARE(told(*rig.component), (Playing{1, 2, 1.25}));
     QCOMPARE(rig.component->fileName().text(), m_again);
-    QTRY_COMPARE(int(rig.component->state().selectedTrack(MediaTrack::Kind::Sound)), 1);
 }
 
 void MediaChoicesTest::chapters() {
