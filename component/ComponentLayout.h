@@ -18,8 +18,9 @@ class QWidget;
 // too small for it) with the bar below, never narrower than the bar alone.
 class ComponentLayout {
 public:
-    // 3990 twips at 15 twips per pixel: the bar alone, as for a sound file.
-    static constexpr int barWidth = 266;
+    // The bar alone, as for a sound file: every control whole, an hour's clock and a speed
+    // shown in the menu's place included, with room left for the seek slider.
+    static constexpr int barWidth = 300;
 
     // All of them are the component's or its children and outlive this object.
     ComponentLayout(QWidget &component, QLabel &message, ControlBar &bar,

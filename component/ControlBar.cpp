@@ -1,11 +1,12 @@
 #include "component/ControlBar.h"
 
+#include "component/MediaMenu.h"
+#include "component/MediaState.h"
+#include "component/SeekSlider.h"
 #include "component/VolumeControl.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProxyStyle>
-#include <QSlider>
 #include <QStyle>
 #include <QToolButton>
 
@@ -17,23 +18,7 @@ namespace {
 
 // The slider's unit: milliseconds keep a click precise on long files and still fit an int
 // for some 596 hours.
-constexpr double kTicksPerSecond = 1000.0;
-
-// A left click on the groove jumps to that place instead of paging towards it.
-class JumpToClickStyle : public QProxyStyle {
-public:
-    explicit JumpToClickStyle(QObject *parent) {
-        setParent(parent); // QProxyStyle takes no parent in its constructor
-    }
-
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override {
-        if (hint == QStyle::SH_Slider_AbsoluteSetButtons) {
-            return Qt::LeftButton;
-        }
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
+constexpr double kTicksPerSecond = SeekSlider::TicksPerSecond;
 
 QString clockText(double seconds) {
     const long long total =
@@ -64,8 +49,9 @@ ControlBar::ControlBar(QWidget *parent)
     : QWidget(parent)
     , m_playPause(new QToolButton(this))
     , m_stop(new QToolButton(this))
-    , m_slider(new QSlider(Qt::Horizontal, this))
+    , m_slider(new SeekSlider(this))
     , m_time(new QLabel(this))
+    , m_menu(new MediaMenu(this))
     , m_volume(new VolumeControl(this)) {
     setObjectName(QStringLiteral("ControlBar"));
     setAutoFillBackground(true);
@@ -85,7 +71,6 @@ ControlBar::ControlBar(QWidget *parent)
     m_stop->setAccessibleName(QStringLiteral("停止"));
 
     m_slider->setFocusPolicy(Qt::NoFocus);
-    m_slider->setStyle(new JumpToClickStyle(m_slider));
     m_slider->setRange(0, 0);
     m_slider->setAccessibleName(QStringLiteral("シーク"));
 
@@ -99,14 +84,37 @@ ControlBar::ControlBar(QWidget *parent)
     layout->addWidget(m_stop);
     layout->addWidget(m_slider, 1);
     layout->addWidget(m_time);
+    layout->addWidget(m_menu);
     layout->addWidget(m_volume);
 
     connect(m_playPause, &QToolButton::clicked, this, &ControlBar::playPauseClicked);
     connect(m_stop, &QToolButton::clicked, this, &ControlBar::stopClicked);
+    connect(m_menu, &MediaMenu::soundTrackChosen, this, &ControlBar::soundTrackChosen);
+    connect(m_menu, &MediaMenu::subtitleTrackChosen, this, &ControlBar::subtitleTrackChosen);
+    connect(m_menu, &MediaMenu::speedChosen, this, &ControlBar::speedChosen);
     connectSeekSlider();
 
     setPaused(true);
     updateTimeText();
+}
+
+void ControlBar::follow(const MediaState &state) {
+    connect(&state, &MediaState::positionChanged, this, &ControlBar::setPosition);
+    connect(&state, &MediaState::durationChanged, this, &ControlBar::setDuration);
+    connect(&state, &MediaState::chaptersChanged, this,
+            [this, &state] { m_slider->setChapters(state.chapters()); });
+    const auto showLevel = [this, &state] { m_volume->setLevel(state.volume(), state.isMuted()); };
+    connect(&state, &MediaState::volumeChanged, this, showLevel);
+    connect(&state, &MediaState::mutedChanged, this, showLevel);
+    m_menu->follow(state);
+    setDuration(state.duration());
+    setPosition(state.position());
+    m_slider->setChapters(state.chapters());
+    showLevel();
+}
+
+void ControlBar::openMenu() {
+    m_menu->showMenu();
 }
 
 void ControlBar::connectSeekSlider() {

@@ -2,6 +2,7 @@
 
 #include "component/FullScreenBarWindow.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMetaObject>
@@ -128,6 +129,10 @@ void FullScreenOverlay::rest() {
     layout();
     if (showsName() || m_bar.underMouse()) {
         return; // kept up while the pointer is on it
+    }
+    if (QApplication::activePopupWidget() != nullptr) {
+        m_restTimer.start(); // the bar's menu is open over it
+        return;
     }
     m_component.setCursor(Qt::BlankCursor);
     // Hidden, the window is unmapped: the picture under it costs nothing more per frame.

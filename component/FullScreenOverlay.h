@@ -25,12 +25,13 @@ public:
     bool showsName() const;
     // Places the name over the component's whole area and the bar over its bottom edge.
     void layout();
+    // Brings the bar up for a while, as a mouse move does.
+    void wake();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void wake();
     void showBar();
     void rest();
 

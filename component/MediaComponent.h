@@ -2,6 +2,7 @@
 
 #include "base/MediaPath.h"
 #include "base/PlayerCodes.h"
+#include "component/MediaState.h"
 
 #include <QWidget>
 
@@ -46,6 +47,22 @@ public:
     // window manager's to set until the mode ends, whatever the window's state reads meanwhile.
     virtual bool holdsFullScreen() const { return false; }
 
+    // What plays, as the engine last told it: read by the bar and the desktop, written only by
+    // the component's engine side (or a fake standing in for it).
+    MediaState &state() { return m_state; }
+    const MediaState &state() const { return m_state; }
+
+    // The viewer's choices within the file. A track is chosen for the file playing only (the
+    // next file starts at its own default); the speed stays until changed, for every file.
+    virtual void selectSoundTrack(std::int64_t /*id*/) {}
+    virtual void selectSubtitleTrack(std::int64_t /*id*/) {} // 0: none
+    virtual void setSpeed(double /*speed*/) {}
+    // Subtitles off, or back on: the track last turned off, else the first.
+    void toggleSubtitles();
+    // The next (+1) or previous (-1) chapter: the previous one from near a chapter's start,
+    // else that chapter's start.
+    void stepChapter(int direction);
+
     // For the desktop around the program (sound level, media controls, screen saver); none of
     // it is used by the windows. The defaults belong to a component that plays nothing.
     // The next file put starts paused, at its start (the desktop's Next during a pause: paused
@@ -59,19 +76,14 @@ public:
     virtual int filesPut() const { return 0; }
     // Volume in percent, 0 to 100: kept for every file.
     virtual void setVolume(int /*percent*/) {}
-    virtual int volume() const { return 100; }
     virtual void setMuted(bool /*muted*/) {}
-    virtual bool isMuted() const { return false; }
     // The file playing can be sought (its length is known and the engine can move in it).
     virtual bool canSeek() const { return false; }
     // To an absolute position in seconds, within the file that plays; nothing if it cannot be
     // sought.
     virtual void seek(double /*seconds*/) {}
-    virtual double position() const { return 0.0; }
-    virtual double duration() const { return 0.0; } // 0: not known
-    // The last name put, and what the file calls itself (its tags, or else its name).
+    // The last name put.
     virtual MediaPath fileName() const { return {}; }
-    virtual QString title() const { return {}; }
     // The file playing has a picture (false for sound only and for no file).
     virtual bool hasVideo() const { return false; }
     // That picture moves: a film, not a song's cover or a still image.
@@ -82,11 +94,14 @@ Q_SIGNALS:
     // The 16-bit code of a character typed while the component has the focus.
     void KeyPress(std::int16_t keyAscii);
 
-    void volumeChanged(); // level or mute
-    void mediaChanged();  // file put, title, duration or picture
+    void mediaChanged(); // file put or picture; the rest is told by state()
     // The position jumped (a seek); the position reached, in seconds.
     void seeked(double seconds);
     // The user asked to play while nothing was loaded: the owner decides what (see
     // requestPlay). Delivered from the event loop.
     void startRequested();
+
+private:
+    MediaState m_state;
+    std::int64_t m_subtitleTurnedOff = 0; // what toggleSubtitles() turns back on
 };

@@ -68,10 +68,17 @@ double MprisPlayer::volume() const {
     return m_link.volume() / 100.0;
 }
 
+double MprisPlayer::rate() const {
+    return m_link.speed();
+}
+
 void MprisPlayer::setRate(double rate) {
-    // A rate of 0 is a pause, as the interface asks; any other is ignored.
+    // A rate of 0 is a pause, as the interface asks; any other sets the speed, kept within what
+    // is offered.
     if (rate == 0.0) {
         Pause();
+    } else if (std::isfinite(rate) && rate > 0.0) {
+        m_link.setSpeed(std::clamp(rate, MinimumRate, MaximumRate));
     }
 }
 
@@ -172,6 +179,7 @@ QVariantMap MprisPlayer::announced() const {
         {QStringLiteral("PlaybackStatus"), playbackStatus()},
         {QStringLiteral("Metadata"), metadata()},
         {QStringLiteral("Volume"), volume()},
+        {QStringLiteral("Rate"), rate()},
         {QStringLiteral("CanGoNext"), canGoNext()},
         {QStringLiteral("CanGoPrevious"), canGoPrevious()},
         {QStringLiteral("CanPlay"), canPlay()},

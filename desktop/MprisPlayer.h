@@ -10,17 +10,17 @@ class PlayerLink;
 // org.mpris.MediaPlayer2.Player: what plays and the desktop's media controls. Next and Previous
 // are the keys "3" and "1" typed in the player (a pause carries over to the entry they play);
 // Play with nothing playing is the player's own
-// play button (the selected entry, shown and named as a double-click plays it); the rest drives
-// the media component. Every change of a property is announced with PropertiesChanged (the
-// position excepted, as the interface wants; a jump is announced with Seeked, at the position
-// reached).
+// play button (the selected entry, shown and named as a double-click plays it); Rate is the
+// speed, from 0.5 to 2, and a Rate of 0 pauses; the rest drives the media component. Every change
+// of a property is announced with PropertiesChanged (the position excepted, as the interface wants;
+// a jump is announced with Seeked, at the position reached).
 class MprisPlayer : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
     Q_PROPERTY(double Rate READ rate WRITE setRate)
-    Q_PROPERTY(double MinimumRate READ rate)
-    Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(double MinimumRate READ minimumRate)
+    Q_PROPERTY(double MaximumRate READ maximumRate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
@@ -34,8 +34,13 @@ public:
     MprisPlayer(QObject &object, PlayerLink &link, QString objectPath);
 
     QString playbackStatus() const;
-    double rate() const { return 1.0; }
-    void setRate(double rate); // one speed only; 0 pauses
+    static constexpr double MinimumRate = 0.5;
+    static constexpr double MaximumRate = 2.0;
+
+    double rate() const;
+    void setRate(double rate); // the speed, within the two below; 0 pauses
+    double minimumRate() const { return MinimumRate; }
+    double maximumRate() const { return MaximumRate; }
     QVariantMap metadata() const;
     double volume() const;
     void setVolume(double volume);

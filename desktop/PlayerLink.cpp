@@ -34,13 +34,22 @@ void PlayerLink::follow(MediaComponent &component) {
     if (const std::optional<int> level = std::exchange(m_pendingVolume, std::nullopt)) {
         component.setVolume(*level);
     }
+    if (const std::optional<double> speed = std::exchange(m_pendingSpeed, std::nullopt)) {
+        component.setSpeed(*speed);
+    }
     m_delivered = component.reportedState();
     // Connected after the player window: its handlers have run (and armed or disarmed the keys,
     // and put the next entry of a run) when these do.
     connect(&component, &MediaComponent::StateChange, this, &PlayerLink::stateChanged);
     connect(&component, &MediaComponent::KeyPress, this, &PlayerLink::changed);
-    connect(&component, &MediaComponent::volumeChanged, this, &PlayerLink::changed);
     connect(&component, &MediaComponent::mediaChanged, this, &PlayerLink::changed);
+    const MediaState &state = component.state();
+    connect(&state, &MediaState::volumeChanged, this, &PlayerLink::changed);
+    connect(&state, &MediaState::speedChanged, this, &PlayerLink::changed);
+    connect(&state, &MediaState::mutedChanged, this, &PlayerLink::changed);
+    connect(&state, &MediaState::durationChanged, this, &PlayerLink::changed);
+    connect(&state, &MediaState::seekableChanged, this, &PlayerLink::changed);
+    connect(&state, &MediaState::titleChanged, this, &PlayerLink::changed);
     connect(&component, &MediaComponent::seeked, this, &PlayerLink::seeked);
     // Whether the picture can be seen at all.
     component.window()->installEventFilter(this);
@@ -106,24 +115,30 @@ MediaPath PlayerLink::filePath() const {
 
 QString PlayerLink::title() const {
     const MediaComponent *media = component();
-    return media != nullptr ? media->title() : QString();
+    return media != nullptr ? media->state().title() : QString();
 }
 
 double PlayerLink::position() const {
     const MediaComponent *media = component();
     // Not before the windows were told the file runs: the engine's word may still be the last
     // file's.
-    return media != nullptr && m_delivered != MediaComponent::Stopped ? media->position() : 0.0;
+    return media != nullptr && m_delivered != MediaComponent::Stopped ? media->state().position()
+                                                                      : 0.0;
 }
 
 double PlayerLink::duration() const {
     const MediaComponent *media = component();
-    return media != nullptr ? media->duration() : 0.0;
+    return media != nullptr ? media->state().duration() : 0.0;
+}
+
+double PlayerLink::speed() const {
+    const MediaComponent *media = component();
+    return media != nullptr ? media->state().speed() : m_pendingSpeed.value_or(1.0);
 }
 
 int PlayerLink::volume() const {
     const MediaComponent *media = component();
-    return media != nullptr ? media->volume() : m_pendingVolume.value_or(100);
+    return media != nullptr ? media->state().volume() : m_pendingVolume.value_or(100);
 }
 
 bool PlayerLink::canGoNext() const {
@@ -207,7 +222,7 @@ void PlayerLink::stop() {
 
 void PlayerLink::seek(double seconds) {
     if (canSeek()) {
-        component()->seek(std::clamp(seconds, 0.0, component()->duration()));
+        component()->seek(std::clamp(seconds, 0.0, component()->state().duration()));
     }
 }
 
@@ -226,5 +241,14 @@ void PlayerLink::setVolume(int percent) {
     }
     // Kept for the player: the engine starts with it, as it would have after a turn of the knob.
     m_pendingVolume = std::clamp(percent, 0, 100);
+    Q_EMIT changed();
+}
+
+void PlayerLink::setSpeed(double speed) {
+    if (MediaComponent *media = component()) {
+        media->setSpeed(speed);
+        return;
+    }
+    m_pendingSpeed = speed; // as the volume: the player starts with it
     Q_EMIT changed();
 }

@@ -33,6 +33,7 @@ public:
     double position() const;
     double duration() const;
     int volume() const;
+    double speed() const;
     // Counts the files put so far: a new number is a new track.
     int trackNumber() const;
     // While something plays, the key "3" / "1" typed in the player would play another entry.
@@ -56,6 +57,7 @@ public:
     // The file ends as at its own end: in a run the next entry follows, else the playback ends.
     void endFile();
     void setVolume(int percent);
+    void setSpeed(double speed);
 
 Q_SIGNALS:
     // Anything above may have changed.
@@ -77,4 +79,5 @@ private:
     std::int32_t m_delivered = 0; // the new state of the last report delivered to the windows
     // A level asked for before the player window exists, given to its component once it does.
     std::optional<int> m_pendingVolume;
+    std::optional<double> m_pendingSpeed; // likewise
 };

@@ -11,6 +11,7 @@
 #include "component/VolumeControl.h"
 #include "engine/MpvEngine.h"
 #include "engine/MpvReplies.h"
+#include "engine/MpvReplyId.h"
 #include "engine/SideSubtitles.h"
 #include "engine/VideoView.h"
 
@@ -25,14 +26,8 @@
 #include <utility>
 
 namespace {
-
-// Replies go to whoever asked by their numbers, so no two askers may share one. Loads and size
-// reads are numbered from 1 upwards (entry ids); the picture played ahead, the picture's turn,
-// the read of a loaded file's tracks and that of the position a seek reached from the top down.
-constexpr std::uint64_t kTrackListReply = PictureTurn::ReplyId - 1;
-constexpr std::uint64_t kSeekReached = PictureTurn::ReplyId - 2;
-static_assert(PictureTurn::ReplyId != PictureRehearsal::ReplyId);
-
+constexpr std::uint64_t kTrackListReply = replyNumber(MpvReplyId::SideSubtitles);
+constexpr std::uint64_t kSeekReached = replyNumber(MpvReplyId::SeekReached);
 } // namespace
 
 MpvComponent::MpvComponent(QWidget *parent)
@@ -48,7 +43,7 @@ MpvComponent::MpvComponent(QWidget *parent)
                                             .normalSize = [this] { return sizeHint(); },
                                             .relayout = [this] { m_layout->place(); },
                                         }))
-    , m_media(*m_engine, mediaHooks()) {
+    , m_media(*m_engine, state()) {
     // The component takes the keys; nothing inside it does.
     setFocusPolicy(Qt::StrongFocus);
 
@@ -84,31 +79,17 @@ PlaybackTracker::Hooks MpvComponent::trackerHooks() {
     };
 }
 
-MpvMediaState::Hooks MpvComponent::mediaHooks() {
-    // The bar shows what the engine reports; the desktop hears of every change.
-    return {
-        .position = [this](double seconds) { m_bar->setPosition(seconds); },
-        .duration =
-            [this](double seconds) {
-                m_bar->setDuration(seconds);
-                Q_EMIT mediaChanged();
-            },
-        .title = [this] { Q_EMIT mediaChanged(); },
-        .seekable = [this] { Q_EMIT mediaChanged(); },
-        .volume =
-            [this](int percent, bool muted) {
-                m_bar->volume().setLevel(percent, muted);
-                Q_EMIT volumeChanged();
-            },
-    };
-}
-
 void MpvComponent::connectBar() {
+    // The bar shows what the engine reports and tells what the viewer asks for.
+    m_bar->follow(state());
     connect(m_bar, &ControlBar::playPauseClicked, this, &MpvComponent::togglePlayback);
     connect(m_bar, &ControlBar::stopClicked, this, &MpvComponent::stop);
     connect(m_bar, &ControlBar::seekRequested, this, &MpvComponent::seek);
     connect(&m_bar->volume(), &VolumeControl::levelRequested, this, &MpvComponent::setVolume);
     connect(&m_bar->volume(), &VolumeControl::muteRequested, this, &MpvComponent::setMuted);
+    connect(m_bar, &ControlBar::soundTrackChosen, this, &MpvComponent::selectSoundTrack);
+    connect(m_bar, &ControlBar::subtitleTrackChosen, this, &MpvComponent::selectSubtitleTrack);
+    connect(m_bar, &ControlBar::speedChosen, this, &MpvComponent::setSpeed);
 }
 
 MpvComponent::~MpvComponent() {
@@ -234,8 +215,8 @@ void MpvComponent::queueFile(PlaybackTracker::Token token, const MediaPath &path
 }
 
 bool MpvComponent::canSeek() const {
-    return m_tracker.isActive() && m_tracker.reportedState() != Stopped && m_media.isSeekable() &&
-           m_media.duration() > 0.0;
+    return m_tracker.isActive() && m_tracker.reportedState() != Stopped && state().isSeekable() &&
+           state().duration() > 0.0;
 }
 
 void MpvComponent::seek(double seconds) {
@@ -253,14 +234,6 @@ void MpvComponent::onSeekReached(const mpv_event &event) {
     if (event.error >= 0 && property->format == MPV_FORMAT_DOUBLE && m_tracker.isActive()) {
         Q_EMIT seeked(*static_cast<const double *>(property->data));
     }
-}
-
-void MpvComponent::setVolume(int percent) {
-    m_media.setVolume(percent);
-}
-
-void MpvComponent::setMuted(bool muted) {
-    m_media.setMuted(muted);
 }
 
 void MpvComponent::onEngineEvent(const mpv_event &event) {
@@ -410,6 +383,18 @@ void MpvComponent::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
+    // The desktop's menu keys open the bar's menu of sound, subtitles and speed; they type
+    // nothing.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        event->accept();
+        if (m_fullScreen->isOn()) {
+            m_overlay->wake();
+        }
+        // From the event loop: the menu runs a loop of its own until it closes.
+        QMetaObject::invokeMethod(m_bar, &ControlBar::openMenu, Qt::QueuedConnection);
+        return;
+    }
     // The component's own keys act first; the characters still reach the program below, so a
     // Space or an "m" is reported as it always was.
     const bool acted = actOnPlayerKey(*event, *this);
@@ -434,7 +419,7 @@ void MpvComponent::wheelEvent(QWheelEvent *event) {
     const int notches = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
     m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;
     if (notches != 0) {
-        setVolume(m_media.volume() + notches * kPlayerVolumeStep);
+        setVolume(state().volume() + notches * kPlayerVolumeStep);
     }
     event->accept();
 }

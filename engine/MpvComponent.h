@@ -44,16 +44,14 @@ public:
     std::int32_t reportedState() const override { return m_tracker.reportedState(); }
     bool isActive() const override { return m_tracker.isActive(); }
     int filesPut() const override { return m_filesPut; }
-    void setVolume(int percent) override;
-    int volume() const override { return m_media.volume(); }
-    void setMuted(bool muted) override;
-    bool isMuted() const override { return m_media.isMuted(); }
+    void setVolume(int percent) override { m_media.setVolume(percent); }
+    void setMuted(bool muted) override { m_media.setMuted(muted); }
+    void setSpeed(double speed) override { m_media.setSpeed(speed); }
+    void selectSoundTrack(std::int64_t id) override { m_media.selectSoundTrack(id); }
+    void selectSubtitleTrack(std::int64_t id) override { m_media.selectSubtitleTrack(id); }
     bool canSeek() const override;
     void seek(double seconds) override;
-    double position() const override { return m_media.position(); }
-    double duration() const override { return m_media.duration(); }
     MediaPath fileName() const override { return m_lastFile; }
-    QString title() const override { return m_media.title(); }
     bool hasVideo() const override { return m_hasVideo; }
     bool holdsFullScreen() const override;
     bool hasMovingPicture() const override { return m_hasVideo && !m_stillPicture; }
@@ -76,7 +74,6 @@ protected:
 private:
     // What the tracker and the media state call back, once the component is made.
     PlaybackTracker::Hooks trackerHooks();
-    MpvMediaState::Hooks mediaHooks();
     void connectBar();
 
     void onEngineEvent(const mpv_event &event);

@@ -180,14 +180,6 @@ void MpvEngine::setDouble(const char *name, double value) {
     check(mpv_set_property_async(m_handle, 0, name, MPV_FORMAT_DOUBLE, &value), name);
 }
 
-void MpvEngine::observeFlag(std::uint64_t replyId, const char *name) {
-    check(mpv_observe_property(m_handle, replyId, name, MPV_FORMAT_FLAG), name);
-}
-
-void MpvEngine::observeString(std::uint64_t replyId, const char *name) {
-    check(mpv_observe_property(m_handle, replyId, name, MPV_FORMAT_STRING), name);
-}
-
 void MpvEngine::setString(std::uint64_t replyId, const char *name, const char *value) {
     check(mpv_set_property_async(m_handle, replyId, name, MPV_FORMAT_STRING, &value), name);
 }
@@ -217,8 +209,8 @@ std::optional<bool> MpvEngine::flagNow(const char *name) const {
     return value != 0;
 }
 
-void MpvEngine::observeDouble(std::uint64_t replyId, const char *name) {
-    check(mpv_observe_property(m_handle, replyId, name, MPV_FORMAT_DOUBLE), name);
+void MpvEngine::observe(std::uint64_t replyId, const char *name, mpv_format format) {
+    check(mpv_observe_property(m_handle, replyId, name, format), name);
 }
 
 void MpvEngine::check(int result, const char *what) const {

@@ -35,9 +35,8 @@ public:
     void getFlag(std::uint64_t replyId, const char *name);
     void getDouble(std::uint64_t replyId, const char *name);
     void setDouble(const char *name, double value);
-    void observeDouble(std::uint64_t replyId, const char *name);
-    void observeFlag(std::uint64_t replyId, const char *name);
-    void observeString(std::uint64_t replyId, const char *name);
+    // Changes of the property come as MPV_EVENT_PROPERTY_CHANGE with replyId.
+    void observe(std::uint64_t replyId, const char *name, mpv_format format);
     void setString(std::uint64_t replyId, const char *name, const char *value);
     // The engine stops at the named point of every file and sends MPV_EVENT_HOOK with replyId;
     // it goes on once the hook is continued, which must happen whatever the outcome.

@@ -1,50 +1,33 @@
 #pragma once
 
-#include <QString>
-
-#include <functional>
+#include <cstdint>
 
 struct mpv_event;
+class MediaState;
 class MpvEngine;
 
-// What the engine says of the file playing and of its sound, kept as it last said it: the
-// position, the duration, whether it can be sought, the title, the volume and mute. Told to the
-// owner through the hooks.
+// Fills the component's MediaState from the engine: each property of the table in the source
+// file is observed and written into its field as the engine tells it (position, duration,
+// whether it can be sought, title, volume, mute, speed, sound and subtitle tracks, chapters).
+// The viewer's wishes go to the engine from here too.
 class MpvMediaState {
 public:
-    struct Hooks {
-        std::function<void(double seconds)> position;
-        std::function<void(double seconds)> duration;
-        std::function<void()> title;
-        std::function<void()> seekable;
-        std::function<void(int percent, bool muted)> volume;
-    };
-
-    // Asks the engine to report these properties; the engine outlives this object.
-    MpvMediaState(MpvEngine &engine, Hooks hooks);
+    // Asks the engine to report the properties; both outlive this object.
+    MpvMediaState(MpvEngine &engine, MediaState &state);
 
     // A property change from the engine: false if it was none of these.
     bool take(const mpv_event &event);
 
-    // Kept at once, so that quick steps add up before the engine answers; the hook then tells
-    // what the engine says it plays at.
+    // Kept in the state at once, so that quick steps add up before the engine answers; the
+    // state then tells what the engine says it plays.
     void setVolume(int percent);
     void setMuted(bool muted);
-
-    int volume() const { return m_volume; }
-    bool isMuted() const { return m_muted; }
-    double position() const { return m_position; }
-    double duration() const { return m_duration; }
-    bool isSeekable() const { return m_seekable; }
-    QString title() const { return m_title; }
+    void setSpeed(double speed);
+    // For the file playing only: each file is loaded with its own choice left to the engine.
+    void selectSoundTrack(std::int64_t id);
+    void selectSubtitleTrack(std::int64_t id); // 0: none
 
 private:
     MpvEngine &m_engine;
-    Hooks m_hooks;
-    int m_volume = 100;
-    bool m_muted = false;
-    double m_position = 0.0;
-    double m_duration = 0.0;
-    bool m_seekable = false;
-    QString m_title;
+    MediaState &m_state;
 };

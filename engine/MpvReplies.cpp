@@ -1,5 +1,7 @@
 #include "engine/MpvReplies.h"
 
+#include "engine/MpvTrackList.h"
+
 #include <cstring>
 
 QString unplayableReason(int engineError) {
@@ -54,34 +56,17 @@ const mpv_node *valueOf(const mpv_node &map, const char *key) {
     return nullptr;
 }
 
-namespace {
-
-bool flagOf(const mpv_node &map, const char *key) {
-    const mpv_node *value = valueOf(map, key);
-    return value != nullptr && value->format == MPV_FORMAT_FLAG && value->u.flag != 0;
-}
-
-} // namespace
-
-std::optional<std::int64_t> sideSubtitleToShow(const mpv_node &trackList) {
-    if (trackList.format != MPV_FORMAT_NODE_ARRAY || trackList.u.list == nullptr) {
-        return std::nullopt;
-    }
+std::optional<std::int64_t> sideSubtitleToShow(const QList<MpvTrack> &tracks) {
     std::optional<std::int64_t> first;
-    for (int i = 0; i < trackList.u.list->num; ++i) {
-        const mpv_node &track = trackList.u.list->values[i];
-        const mpv_node *type = valueOf(track, "type");
-        if (type == nullptr || type->format != MPV_FORMAT_STRING ||
-            std::strcmp(type->u.string, "sub") != 0) {
+    for (const MpvTrack &track : tracks) {
+        if (track.type != "sub") {
             continue;
         }
-        if (flagOf(track, "selected")) {
+        if (track.selected) {
             return std::nullopt;
         }
-        const mpv_node *id = valueOf(track, "id");
-        if (!first && flagOf(track, "external") && id != nullptr &&
-            id->format == MPV_FORMAT_INT64) {
-            first = id->u.int64;
+        if (!first && track.external) {
+            first = track.id;
         }
     }
     return first;
@@ -89,8 +74,8 @@ std::optional<std::int64_t> sideSubtitleToShow(const mpv_node &trackList) {
 
 std::optional<std::int64_t> sideSubtitleToShow(const mpv_event &trackListReply) {
     const auto *property = static_cast<const mpv_event_property *>(trackListReply.data);
-    if (trackListReply.error < 0 || property == nullptr || property->format != MPV_FORMAT_NODE) {
+    if (trackListReply.error < 0 || property == nullptr) {
         return std::nullopt;
     }
-    return sideSubtitleToShow(*static_cast<const mpv_node *>(property->data));
+    return sideSubtitleToShow(readTrackList(*property));
 }

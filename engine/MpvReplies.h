@@ -2,12 +2,15 @@
 
 #include "engine/PlaybackTracker.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 
 #include <mpv/client.h>
+
+struct MpvTrack;
 
 // What the component reads out of the engine's events and replies. Engine side only: include it
 // from the engine's own source files.
@@ -26,6 +29,6 @@ const mpv_node *valueOf(const mpv_node &map, const char *key);
 // The subtitle track to show, from the engine's track list, when the file shows none: the first
 // track loaded from beside the file (the engine never chooses those by itself). None when a
 // subtitle already shows or there is nothing beside the file.
-std::optional<std::int64_t> sideSubtitleToShow(const mpv_node &trackList);
+std::optional<std::int64_t> sideSubtitleToShow(const QList<MpvTrack> &tracks);
 // The same from the reply to a read of "track-list".
 std::optional<std::int64_t> sideSubtitleToShow(const mpv_event &trackListReply);

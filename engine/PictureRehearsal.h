@@ -1,9 +1,10 @@
 #pragma once
 
+#include "engine/MpvReplyId.h"
+
 #include <QByteArray>
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 struct mpv_event;
@@ -20,7 +21,7 @@ struct mpv_event;
 class PictureRehearsal {
 public:
     // The reply id of the rehearsal's load; the component's own loads count up from 1.
-    static constexpr std::uint64_t ReplyId = std::numeric_limits<std::uint64_t>::max();
+    static constexpr std::uint64_t ReplyId = replyNumber(MpvReplyId::Rehearsal);
     // What the engine loads: one black frame, handed over inline, so nothing is read.
     static QByteArray url();
 

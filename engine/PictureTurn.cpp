@@ -2,41 +2,24 @@
 
 #include "base/Logging.h"
 #include "engine/MpvEngine.h"
-#include "engine/MpvReplies.h"
+#include "engine/MpvReplyId.h"
+#include "engine/MpvTrackList.h"
 
 #include <mpv/client.h>
 
 #include <algorithm>
-#include <cstring>
 #include <numbers>
 
 namespace {
 
 // The video tracks of the engine's track list (a cover picture is one too).
-QList<PictureTurn::VideoTrack> videoTracks(const mpv_node &list) {
+QList<PictureTurn::VideoTrack> videoTracks(const QList<MpvTrack> &list) {
     QList<PictureTurn::VideoTrack> tracks;
-    if (list.format != MPV_FORMAT_NODE_ARRAY || list.u.list == nullptr) {
-        return tracks;
-    }
-    for (int i = 0; i < list.u.list->num; ++i) {
-        const mpv_node &track = list.u.list->values[i];
-        const mpv_node *type = valueOf(track, "type");
-        const mpv_node *id = valueOf(track, "id");
-        if (type == nullptr || type->format != MPV_FORMAT_STRING ||
-            std::strcmp(type->u.string, "video") != 0 || id == nullptr ||
-            id->format != MPV_FORMAT_INT64) {
-            continue;
+    for (const MpvTrack &track : list) {
+        if (track.type == "video") {
+            tracks.append(
+                {.id = track.id, .degrees = track.rotation, .isDefault = track.isDefault});
         }
-        PictureTurn::VideoTrack video{.id = id->u.int64};
-        if (const mpv_node *flag = valueOf(track, "demux-rotation");
-            flag != nullptr && flag->format == MPV_FORMAT_INT64) {
-            video.degrees = flag->u.int64;
-        }
-        if (const mpv_node *isDefault = valueOf(track, "default");
-            isDefault != nullptr && isDefault->format == MPV_FORMAT_FLAG) {
-            video.isDefault = isDefault->u.flag != 0;
-        }
-        tracks.append(video);
     }
     return tracks;
 }
@@ -49,11 +32,11 @@ std::int64_t clockwise(std::int64_t degrees) {
 
 PictureTurn::PictureTurn(MpvEngine &engine)
     : m_engine(engine) {
-    m_engine.addHook(ReplyId, "on_preloaded");
+    m_engine.addHook(replyNumber(MpvReplyId::PictureTurn), "on_preloaded");
 }
 
 bool PictureTurn::take(const mpv_event &event) {
-    if (event.reply_userdata != ReplyId) {
+    if (event.reply_userdata != replyNumber(MpvReplyId::PictureTurn)) {
         return false;
     }
     switch (event.event_id) {
@@ -61,7 +44,7 @@ bool PictureTurn::take(const mpv_event &event) {
         // One hook at a time: the engine waits at each until it is continued.
         release();
         m_hook = static_cast<const mpv_event_hook *>(event.data)->id;
-        m_engine.getNode(ReplyId, "track-list");
+        m_engine.getNode(replyNumber(MpvReplyId::PictureTurn), "track-list");
         return true;
     case MPV_EVENT_GET_PROPERTY_REPLY:
         onTracks(event);
@@ -84,8 +67,8 @@ bool PictureTurn::take(const mpv_event &event) {
 void PictureTurn::onTracks(const mpv_event &reply) {
     const auto *property = static_cast<const mpv_event_property *>(reply.data);
     QList<VideoTrack> tracks;
-    if (reply.error >= 0 && property->format == MPV_FORMAT_NODE) {
-        tracks = videoTracks(*static_cast<const mpv_node *>(property->data));
+    if (reply.error >= 0) {
+        tracks = videoTracks(readTrackList(*property));
     }
     const Plan plan = planFor(tracks);
     const QByteArray filter = filterFor(plan.degrees);
@@ -107,7 +90,7 @@ void PictureTurn::onTracks(const mpv_event &reply) {
 
 void PictureTurn::set(const char *name, const QByteArray &value) {
     ++m_pendingSets;
-    m_engine.setString(ReplyId, name, value.constData());
+    m_engine.setString(replyNumber(MpvReplyId::PictureTurn), name, value.constData());
 }
 
 void PictureTurn::release() {

@@ -4,7 +4,6 @@
 #include <QList>
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 struct mpv_event;
@@ -21,9 +20,6 @@ class MpvEngine;
 // is then the turned one.
 class PictureTurn {
 public:
-    // The reply id of the hook and of the requests made for it.
-    static constexpr std::uint64_t ReplyId = std::numeric_limits<std::uint64_t>::max() - 1;
-
     struct VideoTrack {
         std::int64_t id = 0;
         std::int64_t degrees = 0; // the flag: how far to turn it clockwise

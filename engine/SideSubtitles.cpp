@@ -78,8 +78,8 @@ QList<QByteArray> subtitlesBeside(const MediaPath &film) {
 
 QByteArray loadOptions(const QList<QByteArray> &subtitles) {
     // A track chosen for the last file (the engine keeps a choice made during playback) must not
-    // decide for this one.
-    QByteArray options = "sid=auto";
+    // decide for this one: each file starts with its own default sound and subtitles.
+    QByteArray options = "aid=auto,sid=auto";
     if (subtitles.isEmpty()) {
         return options;
     }

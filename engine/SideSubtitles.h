@@ -13,6 +13,6 @@
 // by name within each.
 QList<QByteArray> subtitlesBeside(const MediaPath &film);
 
-// The engine's per-file options for a load: those subtitles as extra tracks, and the subtitle
-// choice left to the engine's rules for each file anew.
+// The engine's per-file options for a load: those subtitles as extra tracks, and the sound and
+// subtitle choice left to the engine's rules for each file anew.
 QByteArray loadOptions(const QList<QByteArray> &subtitles);

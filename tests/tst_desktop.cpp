@@ -202,7 +202,7 @@ void DesktopTest::playerctlDrivesThePlayer() {
     QTRY_VERIFY2(program.state() == MediaComponent::Paused, qPrintable(program.reports.join(u' ')));
     QCOMPARE(playerctl({QStringLiteral("status")}).out, QStringLiteral("Paused"));
     QCOMPARE(playerctl({QStringLiteral("position"), QStringLiteral("6")}).code, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(program.component().position() >= 5.9, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.component().state().position() >= 5.9, 5000);
     QVERIFY(playerctl({QStringLiteral("position")}).out.startsWith(QLatin1String("6.")));
     QCOMPARE(playerctl({QStringLiteral("play-pause")}).code, 0);
     QTRY_COMPARE(program.state(), MediaComponent::Running);
@@ -275,6 +275,10 @@ void DesktopTest::changesAreAnnounced() {
                  QVariant(QStringLiteral("Paused")));
     QTest::keyClick(&program.component(), Qt::Key_Down);
     QTRY_COMPARE(announced(QStringLiteral("Volume")), QList<QVariant>{0.95});
+    QTest::keyClick(&program.component(), Qt::Key_BracketRight);
+    QTRY_COMPARE(announced(QStringLiteral("Rate")), QList<QVariant>{1.25});
+    QTest::keyClick(&program.component(), Qt::Key_Backspace);
+    QTRY_COMPARE(announced(QStringLiteral("Rate")), (QList<QVariant>{1.25, 1.0}));
     QTest::keyClick(&program.component(), Qt::Key_Right);
     QTRY_COMPARE(watch.watcher.seeks.size(), 1);
     QVERIFY(watch.watcher.seeks[0] >= 5000000);
@@ -285,7 +289,7 @@ void DesktopTest::playerProperties_data() {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QStringList>("expected"); // parts of GetAll, as gdbus prints it
 
-    const QStringList always{"'Rate': <1.0>", "'MinimumRate': <1.0>", "'MaximumRate': <1.0>",
+    const QStringList always{"'Rate': <1.0>", "'MinimumRate': <0.5>", "'MaximumRate': <2.0>",
                              "'CanControl': <true>", "'Volume': <1.0>"};
     QTest::newRow("nothing selected")
         << "nothing selected"
@@ -397,9 +401,13 @@ void DesktopTest::playerMethods_data() {
     row("SetPosition before the start", "paused", "SetPosition current -1000000", paused0, "same");
     row("SetPosition, stale track", "paused", "SetPosition stale 3000000", paused0, "same");
     row("SetPosition, stopped", "stopped", "SetPosition current 3000000", stoppedAt0);
-    // Writable properties: a rate of 0 pauses, others are ignored; the volume is kept in 0..1.
+    // Writable properties: a rate of 0 pauses, any other is the speed, kept within 0.5..2; the
+    // volume is kept in 0..1.
     row("Rate 0", "playing", "Set Rate 0.0", paused0);
     row("Rate 2", "playing", "Set Rate 2.0", playing0);
+    row("Rate 1.5", "playing", "Set Rate 1.5", playing0);
+    row("Rate 4", "playing", "Set Rate 4.0", playing0);
+    row("Rate 0.25", "paused", "Set Rate 0.25", paused0);
     row("Volume below 0", "playing", "Set Volume -0.5", playing0);
 }
 
@@ -457,13 +465,20 @@ void DesktopTest::playerMethods() {
         QTRY_COMPARE(watch.watcher.seeks.size(), 1);
         const double told = static_cast<double>(watch.watcher.seeks.last()) / 1e6;
         QTRY_VERIFY2(
-            std::abs(told - program.component().position()) < 0.01,
-            qPrintable(QStringLiteral("%1, at %2").arg(told).arg(program.component().position())));
+            std::abs(told - program.component().state().position()) < 0.01,
+            qPrintable(
+                QStringLiteral("%1, at %2").arg(told).arg(program.component().state().position())));
     } else {
         QCOMPARE(watch.watcher.seeks.size(), 0);
     }
     if (method == QLatin1String("Set")) {
-        QCOMPARE(playerProperty(QStringLiteral("Rate")), QStringLiteral("(<1.0>,)"));
+        // The speed the engine plays at, and the rate told back.
+        const double rate = args[0] == QLatin1String("Rate") && args[1].toDouble() != 0.0
+                                ? std::clamp(args[1].toDouble(), 0.5, 2.0)
+                                : 1.0;
+        QTRY_COMPARE(program.component().engineDouble("speed").value_or(-1), rate);
+        QTRY_COMPARE(playerProperty(QStringLiteral("Rate")),
+                     QStringLiteral("(<%1>,)").arg(rate, 0, 'f', 1));
         if (args[0] == QLatin1String("Volume")) {
             QTRY_COMPARE(playerProperty(QStringLiteral("Volume")), QStringLiteral("(<0.0>,)"));
         }
@@ -482,7 +497,7 @@ void DesktopTest::fileOfUnknownLength() {
     const Watch watch;
     program.play(0);
     QTRY_COMPARE_WITH_TIMEOUT(program.state(), MediaComponent::Running, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(program.component().position() > 1.0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.component().state().position() > 1.0, 5000);
     QVERIFY(getAll(playerInterface).out.contains(QLatin1String("'CanSeek': <false>")));
 
     QCOMPARE(gdbusCall(playerInterface + QStringLiteral(".Seek"), {QStringLiteral("2000000")}).code,
@@ -494,12 +509,13 @@ void DesktopTest::fileOfUnknownLength() {
                  .code,
              0);
     QTest::keyClick(&program.component(), Qt::Key_Left);
-    const double before = program.component().position();
+    const double before = program.component().state().position();
     QTest::keyClick(&program.component(), Qt::Key_Right);
     QTest::qWait(500);
     QVERIFY2(
-        program.component().position() >= before,
-        qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(program.component().position())));
+        program.component().state().position() >= before,
+        qPrintable(
+            QStringLiteral("%1 -> %2").arg(before).arg(program.component().state().position())));
     QCOMPARE(watch.watcher.seeks.size(), 0);
     QCOMPARE(program.state(), MediaComponent::Running);
 }

@@ -200,7 +200,7 @@ void PlayerInputTest::volumeReachesTheEngine() {
     QTRY_VERIFY_WITH_TIMEOUT(rig.log().startsWith(QStringLiteral("0>2 2>2")), 10000);
     QCOMPARE(engineVolume(), volume);
     QCOMPARE(engineMuted(), muted);
-    QCOMPARE(rig.component->volume(), static_cast<int>(volume));
+    QCOMPARE(rig.component->state().volume(), static_cast<int>(volume));
 }
 
 void PlayerInputTest::playerKeys() {
@@ -213,17 +213,17 @@ void PlayerInputTest::playerKeys() {
     QTest::keyClick(rig.component.data(), Qt::Key_Space, Qt::NoModifier);
     QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1"), 5000);
     QCOMPARE(rig.keys, QList<std::int16_t>{32}); // still reported as typed
-    const double at = rig.component->position();
+    const double at = rig.component->state().position();
 
     // Each seek is told once the engine is there, with the position it reached.
     QTest::keyClick(rig.component.data(), Qt::Key_Right);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.component->position() >= at + 4.9, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.component->state().position() >= at + 4.9, 5000);
     QTRY_COMPARE(seeks.size(), 1);
-    QCOMPARE(seeks.at(0).at(0).toDouble(), rig.component->position());
+    QCOMPARE(seeks.at(0).at(0).toDouble(), rig.component->state().position());
     QTest::keyClick(rig.component.data(), Qt::Key_Left);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.component->position() <= at + 0.1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.component->state().position() <= at + 0.1, 5000);
     QTRY_COMPARE(seeks.size(), 2);
-    QCOMPARE(seeks.at(1).at(0).toDouble(), rig.component->position());
+    QCOMPARE(seeks.at(1).at(0).toDouble(), rig.component->state().position());
 
     QTest::keyClick(rig.component.data(), Qt::Key_Space, Qt::NoModifier);
     QTRY_COMPARE_WITH_TIMEOUT(rig.log(), QStringLiteral("0>2 2>1 1>2"), 5000);

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -112,6 +113,13 @@ void RandomUseTest::randomUse() {
             if (!bar.isEmpty() && program.component().isVisible()) {
                 QToolButton *button = bar.at(random.bounded(bar.size()));
                 action = QStringLiteral("bar %1").arg(button->toolTip());
+                // The menu button's menu runs a loop of its own until it closes: dismissed at
+                // once, as a viewer thinking better of it.
+                QTimer::singleShot(0, button, [] {
+                    if (QWidget *menu = QApplication::activePopupWidget()) {
+                        menu->close();
+                    }
+                });
                 QTest::mouseClick(button, Qt::LeftButton);
             }
             break;

@@ -1,8 +1,11 @@
 // What a run sounds like, heard through a private sound server: every file's sound once, whole,
-// in order, across changes of sample rate and channels. Needs an X server, ffmpeg, pulseaudio
+// in order, across changes of sample rate and channels, at normal speed and faster (the pitch
+// kept: each tone is still told by its frequency). Needs an X server, ffmpeg, pulseaudio
 // and parec. Timing is not judged here (the benchmark measures the joins): a loaded machine may
 // starve the sound for a moment, which inserts silence but takes nothing away.
 #include "app/Varnopi.h"
+#include "component/MediaComponent.h"
+#include "player/Form2.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 
@@ -61,6 +64,7 @@ class SoundTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void runPlaysEverySoundOnceInOrder_data();
     void runPlaysEverySoundOnceInOrder();
 
 private:
@@ -128,7 +132,14 @@ void SoundTest::cleanupTestCase() {
     m_server.waitForFinished(5000);
 }
 
+void SoundTest::runPlaysEverySoundOnceInOrder_data() {
+    QTest::addColumn<double>("speed");
+    QTest::newRow("normal speed") << 1.0;
+    QTest::newRow("1.5 times") << 1.5;
+}
+
 void SoundTest::runPlaysEverySoundOnceInOrder() {
+    QFETCH(double, speed);
     const QString recording = m_dir.filePath(QStringLiteral("run.raw"));
     QProcess recorder;
     recorder.start(QStringLiteral("parec"),
@@ -140,6 +151,7 @@ void SoundTest::runPlaysEverySoundOnceInOrder() {
         Form1 form1(varnopi::engineComponentFactory());
         form1.show();
         form1.List1_OLEDragDrop(m_files);
+        form1.player().ActiveMovie1().setSpeed(speed); // for the whole run
         form1.List1->setCurrentRow(0);
         form1.Command1_Click();
         QTRY_COMPARE_WITH_TIMEOUT(form1.Label1->text(), QStringLiteral("再生終了"), 30000);
@@ -185,7 +197,25 @@ void SoundTest::runPlaysEverySoundOnceInOrder() {
         }
     }
     const double seconds = static_cast<double>(sound) / kRate;
-    QVERIFY2(std::fabs(seconds - static_cast<double>(kTones.size())) < 0.005,
+    // Told, not judged (see above): the longest silence between the first sound and the last.
+    qsizetype first = 0;
+    while (first < count && std::fabs(samples[first]) < 5e-4f) {
+        ++first;
+    }
+    qsizetype longest = 0;
+    for (qsizetype i = first, run = 0; i < count; ++i) {
+        run = std::fabs(samples[i]) < 5e-4f ? run + 1 : 0;
+        if (run > longest && i + 1 < count && std::fabs(samples[i + 1]) >= 5e-4f) {
+            longest = run;
+        }
+    }
+    qInfo("%s: longest silence within the run %.1f ms", QTest::currentDataTag(),
+          static_cast<double>(longest > 1 ? longest : 0) * 1000.0 / kRate);
+    // Faster, the engine's time stretcher takes its window's worth off the run (10 ms of 2.667 s
+    // at 1.5, as the engine's command-line player plays the same files too).
+    const double expected = static_cast<double>(kTones.size()) / speed;
+    const double tolerance = speed == 1.0 ? 0.005 : 0.015;
+    QVERIFY2(std::fabs(seconds - expected) < tolerance,
              qPrintable(QStringLiteral("%1 s of sound").arg(seconds, 0, 'f', 4)));
 }
 

@@ -119,11 +119,11 @@ void SubtitlesTest::filesTakenInOrder() {
 
 // What the engine reads back as the list of files: a ':' of a name escaped, the rest counted.
 void SubtitlesTest::optionsKeepEveryByte() {
-    QCOMPARE(loadOptions({}), QByteArray("sid=auto"));
+    QCOMPARE(loadOptions({}), QByteArray("aid=auto,sid=auto"));
     const QByteArray odd = "/a:b,c=%d \x83\x65/f.srt";
     const QByteArray list = "/a\\:b,c=%d \x83\x65/f.srt:/x/f.ja.srt";
     QCOMPARE(loadOptions({odd, "/x/f.ja.srt"}),
-             "sid=auto,sub-files=%" + QByteArray::number(list.size()) + '%' + list);
+             "aid=auto,sid=auto,sub-files=%" + QByteArray::number(list.size()) + '%' + list);
 }
 
 void SubtitlesTest::shownBesideTheFilm_data() {

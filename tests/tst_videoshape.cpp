@@ -227,18 +227,25 @@ void VideoShapeTest::smallerThanTheBar() {
     if (QTest::currentTestFailed()) {
         return;
     }
-    const auto *bar = playing.component.findChild<ControlBar *>();
+    auto *bar = playing.component.findChild<ControlBar *>();
     QVERIFY(bar != nullptr);
     // As wide as the bar alone (as for a sound file), which is all the bar needs; the picture's
     // own height above it.
     const int width = std::max(size.width(), testsupport::kBarOnly.width());
     QCOMPARE(playing.component.size(), QSize(width, size.height() + ControlBar::BarHeight));
-    QVERIFY(bar->minimumSizeHint().width() <= width);
     QCOMPARE(playing.player.size(), playing.component.size());
 
-    // Every control of the bar whole within the window.
+    // Every control of the bar whole within the window, at its widest: a speed shown in the
+    // menu's place and an hour's clock.
+    playing.component.setSpeed(0.75);
+    QTRY_COMPARE(playing.component.state().speed(), 0.75);
+    bar->setDuration(10 * 3600.0);
+    QVERIFY2(bar->minimumSizeHint().width() <= width,
+             qPrintable(QString::number(bar->minimumSizeHint().width())));
+    QCOMPARE(playing.component.size(), QSize(width, size.height() + ControlBar::BarHeight));
+    QApplication::processEvents(); // the bar's layout takes the wider controls
     const QRect window = playing.player.rect();
-    for (const char *name : {"PlayPause", "Stop", "Seek", "Time", "Mute", "Volume"}) {
+    for (const char *name : {"PlayPause", "Stop", "Seek", "Time", "MediaMenu", "Mute", "Volume"}) {
         const auto *control = bar->findChild<QWidget *>(QLatin1String(name));
         QVERIFY2(control != nullptr && control->isVisible(), name);
         const QRect where = inWindow(*control);
@@ -294,11 +301,11 @@ void VideoShapeTest::smallerThanTheBar() {
     QWindow *handle = playing.player.windowHandle();
     const auto *mute = bar->findChild<QToolButton *>(QStringLiteral("Mute"));
     QTest::mouseClick(handle, Qt::LeftButton, {}, inWindow(*mute).center());
-    QTRY_VERIFY_WITH_TIMEOUT(playing.component.isMuted(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(playing.component.state().isMuted(), 5000);
     const auto *level = bar->findChild<QSlider *>(QStringLiteral("Volume"));
     const QRect slider = inWindow(*level);
     QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(slider.left() + 2, slider.center().y()));
-    QTRY_VERIFY_WITH_TIMEOUT(playing.component.volume() < 100, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(playing.component.state().volume() < 100, 5000);
 }
 
 int main(int argc, char *argv[]) {

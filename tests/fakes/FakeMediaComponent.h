@@ -20,6 +20,10 @@ public:
     void pause() override;
     void run() override;
     void stop() override;
+    // As the engine would answer: written straight into the state.
+    void setVolume(int percent) override { MediaComponent::state().setVolume(percent); }
+    void setMuted(bool muted) override { MediaComponent::state().setMuted(muted); }
+    void setSpeed(double speed) override { MediaComponent::state().setSpeed(speed); }
 
     // Reports synchronously, as if the engine had just told it.
     void report(std::int32_t oldState, std::int32_t newState);

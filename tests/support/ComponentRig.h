@@ -1,5 +1,7 @@
 #pragma once
 
+#include "component/ComponentLayout.h"
+#include "component/ControlBar.h"
 #include "engine/MpvComponent.h"
 
 #include <QElapsedTimer>
@@ -16,7 +18,7 @@ namespace testsupport {
 // pixel aspect of 3:2, and with nothing to watch: the bar alone.
 inline const QSize kVideo(320, 240 + 28);
 inline const QSize kWidePixels(480, 240 + 28);
-inline const QSize kBarOnly(266, 28);
+inline const QSize kBarOnly(ComponentLayout::barWidth, ControlBar::BarHeight);
 
 // A top-level window that, like the player window, fits itself to the component when it
 // leaves full screen: it notes the component's size at that moment.

@@ -60,7 +60,7 @@ void ComponentScript::step(const QString &line) {
     } else if (verb == QLatin1String("message")) {
         QCOMPARE(m_rig.message() != nullptr, rest == QLatin1String("shown"));
     } else if (verb == QLatin1String("untitled")) {
-        QCOMPARE(component.title(), QString());
+        QCOMPARE(component.state().title(), QString());
     } else if (verb == QLatin1String("windowed")) {
         QVERIFY(!m_rig.window.isFullScreen());
     } else {

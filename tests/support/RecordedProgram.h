@@ -45,7 +45,7 @@ struct RecordedProgram {
                     started.append(form1.Label1->text());
                     refusedAtStart.append(messageShowing());
                     startTimes.append(lastReport);
-                    durations.append(component().duration());
+                    durations.append(component().state().duration());
                 }
             });
     }
