@@ -15,11 +15,13 @@ QByteArray fileOptions(const MediaPath &file) {
     QByteArray options = loadOptions(subtitlesBeside(file));
     options += QByteArray(",image-display-duration=") + kStillSeconds;
     if (const QByteArray cover = coverBeside(file); !cover.isEmpty()) {
-        // An extra picture track: the engine prefers a file's own tracks to those given beside
-        // it (autoload-files=no), so a picture inside the file is never covered by this one.
-        // The value as counted bytes, whatever the name holds; ':' separates list entries.
+        // An extra picture track, numbered after the file's own. The engine never picks a track
+        // given beside a file by itself (autoload-files=no): the first picture track is chosen,
+        // which is the file's own where it has one, so a picture inside the file is never
+        // covered by this one. The value as counted bytes, whatever the name holds; ':'
+        // separates list entries.
         const QByteArray value = QByteArray(cover).replace(":", "\\:");
-        options += ",cover-art-files=%" + QByteArray::number(value.size()) + '%' + value;
+        options += ",cover-art-files=%" + QByteArray::number(value.size()) + '%' + value + ",vid=1";
     }
     return options;
 }

@@ -26,7 +26,7 @@ QStringList song(double seconds) {
 
 QStringList picture(const char *color) {
     return {"-f",        "lavfi",
-            "-i",        QStringLiteral("color=c=%1:s=160x120").arg(QLatin1String(color)),
+            "-i",        QStringLiteral("color=c=%1:s=160x120:d=0.1").arg(QLatin1String(color)),
             "-frames:v", "1"};
 }
 
@@ -39,7 +39,7 @@ QStringList songWithCover(double seconds, const char *color) {
             "-f",
             "lavfi",
             "-i",
-            QStringLiteral("color=c=%1:s=160x120").arg(QLatin1String(color)),
+            QStringLiteral("color=c=%1:s=160x120:d=0.1").arg(QLatin1String(color)),
             "-map",
             "0:a",
             "-map",
@@ -109,8 +109,8 @@ void PicturesTest::picturesInARun_data() {
     QTest::newRow("an animated picture") << QStringList{"moving.gif", "clip.mp4"}
                                          << QList<int>{2000, 1000} << QList<bool>{true, true};
     QTest::newRow("covers last as long as the song")
-        << QStringList{"tagged.mp3", "album/song.ogg", "clip.mp4"} << QList<int>{2000, 2000, 1000}
-        << QList<bool>{false, false, true};
+        << QStringList{"clip.mp4", "tagged.mp3", "album/song.ogg", "clip.mp4"}
+        << QList<int>{1000, 2000, 2000, 1000} << QList<bool>{true, false, false, true};
 }
 
 void PicturesTest::picturesInARun() {
@@ -145,9 +145,10 @@ void PicturesTest::picturesInARun() {
     ends.append(program.lastReport);
     for (qsizetype i = 0; i < files.size(); ++i) {
         const qint64 on = ends.at(i) - program.startTimes.at(i);
-        // Loading the next file and the engine's end of a file take their time on a busy
-        // machine; a still cut at the engine's one second, or a cover at five, is far outside.
-        QVERIFY2(on > lengths.at(i) - 300 && on < lengths.at(i) + 1200,
+        // A start is reported once the window has fitted the picture, some time after the sound
+        // began, and loads take their time on a busy machine; a still cut at the engine's one
+        // second, or a cover held for five, is far outside.
+        QVERIFY2(on > lengths.at(i) - 700 && on < lengths.at(i) + 1200,
                  qPrintable(QStringLiteral("%1: %2 ms").arg(files.at(i)).arg(on)));
     }
 }
