@@ -47,6 +47,16 @@ QList<DirectoryListing::Entry> DirectoryListing::entries(const QByteArray &folde
     return found;
 }
 
+QSet<QByteArray> DirectoryListing::folderNames(const QByteArray &folder) {
+    QSet<QByteArray> names;
+    for (Entry &entry : entries(folder)) {
+        if (entry.kind == Kind::Folder) {
+            names.insert(std::move(entry.name));
+        }
+    }
+    return names;
+}
+
 DirectoryListing::Kind DirectoryListing::kindOf(const QByteArray &path) {
     struct stat info {};
     return ::stat(path.constData(), &info) == 0 ? kindOfMode(info.st_mode) : Kind::Other;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 #include <sys/types.h>
@@ -26,6 +27,10 @@ public:
     // Empty where the folder cannot be read.
     static QList<Entry> entries(const QByteArray &folder);
     static Kind kindOf(const QByteArray &path);
+    // The names in `folder` that are folders (links to folders included). One read of the
+    // folder answers for many names in it, where asking for each name in turn would cost a
+    // lookup of the whole path each.
+    static QSet<QByteArray> folderNames(const QByteArray &folder);
     static std::optional<Identity> identity(const QByteArray &folder);
 };
 

@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 
@@ -16,6 +17,8 @@ namespace {
 // small and frequent enough that the list visibly fills.
 constexpr qsizetype kBatchSize = 256;
 constexpr qint64 kBatchMilliseconds = 40;
+// Drops up to this size are checked for folders name by name.
+constexpr qsizetype kAskedOneByOne = 16;
 
 } // namespace
 
@@ -112,9 +115,34 @@ FolderScan::~FolderScan() {
 }
 
 bool FolderScan::needsScan(const QList<MediaPath> &drop) const {
-    return isBusy() || std::any_of(drop.begin(), drop.end(), [](const MediaPath &path) {
-               return DirectoryListing::kindOf(path.native()) == DirectoryListing::Kind::Folder;
-           });
+    if (isBusy()) {
+        return true;
+    }
+    // A few names are asked about one by one. Many (a drop of thousands of files) mostly share
+    // a folder: each folder is read once, where a lookup of each path would hold the windows
+    // for a tenth of a second.
+    if (drop.size() <= kAskedOneByOne) {
+        return std::any_of(drop.begin(), drop.end(), [](const MediaPath &path) {
+            return DirectoryListing::kindOf(path.native()) == DirectoryListing::Kind::Folder;
+        });
+    }
+    QHash<QByteArray, QSet<QByteArray>> foldersIn;
+    for (const MediaPath &path : drop) {
+        const QByteArray &bytes = path.native();
+        if (bytes.size() > 1 && bytes.endsWith('/')) {
+            return true; // named as a folder: the scan tells what it is
+        }
+        const qsizetype slash = bytes.lastIndexOf('/');
+        const QByteArray parent = bytes.left(std::max<qsizetype>(slash, 1));
+        auto known = foldersIn.find(parent);
+        if (known == foldersIn.end()) {
+            known = foldersIn.insert(parent, DirectoryListing::folderNames(parent));
+        }
+        if (known->contains(bytes.mid(slash + 1))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void FolderScan::add(const QList<MediaPath> &drop) {

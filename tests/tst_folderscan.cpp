@@ -73,6 +73,7 @@ private Q_SLOTS:
     void folderStandsForItsMedia();
     void dropsKeepTheirOrder();
     void cancelEndsTheScan();
+    void windowFindsTheFolderAmongMany();
     void windowTakesWhatFits();
     void clearEndsTheScan();
     void folderWithNothingToPlay();
@@ -189,6 +190,28 @@ void FolderScanTest::cancelEndsTheScan() {
     QCOMPARE(ended.size(), 0);
     // The scan takes new drops afterwards.
     QCOMPARE(scanned(scan, m_root, {{"after"}}), QByteArrayList{"after/1.mp3"});
+}
+
+// A drop of many names is checked for folders a folder at a time: one folder among them, and a
+// name given with a slash at its end, are still read.
+void FolderScanTest::windowFindsTheFolderAmongMany() {
+    QList<MediaPath> drop;
+    QStringList expected;
+    for (int i = 0; i < 30; ++i) {
+        const QByteArray name = "f" + QByteArray::number(i) + ".mp4";
+        QVERIFY(write(m_root, name));
+        drop.append(MediaPath::fromNative(m_root + '/' + name));
+        expected.append(QString::fromUtf8(m_root + '/' + name));
+        if (i == 10 || i == 20) {
+            const QByteArray folder = "d" + QByteArray::number(i);
+            QVERIFY(write(m_root, folder + "/song.ogg"));
+            drop.append(MediaPath::fromNative(m_root + '/' + folder + (i == 20 ? "/" : "")));
+            expected.append(QString::fromUtf8(m_root + '/' + folder + "/song.ogg"));
+        }
+    }
+    testsupport::FakeWindows w;
+    w.form1.List1_OLEDragDrop(drop);
+    QTRY_COMPARE(w.entries(), expected);
 }
 
 // The list's limit holds for a folder's files; the message counts all that was left out.
