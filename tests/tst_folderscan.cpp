@@ -77,6 +77,7 @@ private Q_SLOTS:
     void windowTakesWhatFits();
     void clearEndsTheScan();
     void folderWithNothingToPlay();
+    void windowGoneDuringTheScan();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -264,6 +265,22 @@ void FolderScanTest::folderWithNothingToPlay() {
         QCOMPARE(w.form1.List1->count(), 0);
         QVERIFY(!w.form1.hasPlayer()); // nothing to get ready for
     }
+}
+
+// The playlist window ending while a folder is read: its scan ends with it, and nothing of it
+// arrives afterwards.
+void FolderScanTest::windowGoneDuringTheScan() {
+    for (int folder = 0; folder < 300; ++folder) {
+        for (int file = 0; file < 20; ++file) {
+            QVERIFY(write(m_root, QStringLiteral("big/%1/%2.mp3").arg(folder).arg(file).toUtf8()));
+        }
+    }
+    {
+        testsupport::FakeWindows w;
+        w.form1.List1_OLEDragDrop(QList<MediaPath>{MediaPath::fromNative(m_root + "/big")});
+        QTRY_VERIFY(w.form1.List1->count() > 0);
+    }
+    QTest::qWait(300); // whatever the thread had posted is gone with the window
 }
 
 QTEST_MAIN(FolderScanTest)

@@ -51,39 +51,54 @@ void RealDropTest::namesKeepTheirBytes_data() {
     QTest::addColumn<QByteArrayList>("names");  // below the case's folder
     QTest::addColumn<QList<double>>("seconds"); // each song's own length
     QTest::addColumn<bool>("rawBytes");         // the list carries them unencoded
+    QTest::addColumn<QByteArray>("dragged");    // a folder dragged in their place; or none
     // "テスト" in Shift_JIS.
     QTest::newRow("Shift_JIS") << QByteArrayList{"\x83\x65\x83\x58\x83\x67.ogg"}
-                               << QList<double>{0.6} << false;
-    QTest::newRow("Shift_JIS, unencoded")
-        << QByteArrayList{"\x83\x65\x83\x58\x83\x67.ogg"} << QList<double>{0.6} << true;
+                               << QList<double>{0.6} << false << QByteArray();
+    QTest::newRow("Shift_JIS, unencoded") << QByteArrayList{"\x83\x65\x83\x58\x83\x67.ogg"}
+                                          << QList<double>{0.6} << true << QByteArray();
     // "café crème" in Latin-1, with characters a URL gives a meaning to.
     QTest::newRow("Latin-1") << QByteArrayList{"caf\xe9 cr\xe8me #1 ?x=%41.ogg"}
-                             << QList<double>{0.7} << false;
+                             << QList<double>{0.7} << false << QByteArray();
     QTest::newRow("several at once")
         << QByteArrayList{"s\x83\x65.ogg", "l\xe9.ogg", "日本語.ogg", "l\xe9\xe9.ogg"}
-        << QList<double>{0.6, 0.8, 1.0, 0.7} << false;
+        << QList<double>{0.6, 0.8, 1.0, 0.7} << false << QByteArray();
     QTest::newRow("several at once, unencoded")
         << QByteArrayList{"s\x83\x65.ogg", "l\xe9.ogg", "日本語.ogg"}
-        << QList<double>{0.6, 0.8, 1.0} << true;
+        << QList<double>{0.6, 0.8, 1.0} << true << QByteArray();
+    // Names inside a dropped folder are bytes too; its files come in a file manager's order.
+    QTest::newRow("a folder") << QByteArrayList{"d\xe9j\xe0/1 \x83\x65.ogg",
+                                                "d\xe9j\xe0/2 caf\xe9.ogg", "d\xe9j\xe0/10 x.ogg"}
+                              << QList<double>{0.6, 0.8, 0.7} << false << QByteArray("d\xe9j\xe0");
 }
 
 void RealDropTest::namesKeepTheirBytes() {
     QFETCH(QByteArrayList, names);
     QFETCH(QList<double>, seconds);
     QFETCH(bool, rawBytes);
+    QFETCH(QByteArray, dragged);
     const QByteArray folder = QFile::encodeName(m_temp.path()) + '/' + QTest::currentDataTag();
     QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    if (!dragged.isEmpty()) {
+        QVERIFY(::mkdir((folder + '/' + dragged).constData(), 0700) == 0);
+    }
     QByteArrayList paths;
     QByteArrayList uris;
     const auto removeMade = qScopeGuard([&paths] {
         for (const QByteArray &path : paths) {
             ::unlink(path.constData());
+            ::rmdir(path.left(path.lastIndexOf('/')).constData()); // a dragged folder, once empty
         }
     });
     for (qsizetype i = 0; i < names.size(); ++i) {
         paths.append(folder + '/' + names.at(i));
         QVERIFY(makeSong(paths.last(), seconds.at(i), m_temp.filePath(QStringLiteral("made.ogg"))));
-        uris.append(testsupport::managerUri(paths.last()));
+        if (dragged.isEmpty()) {
+            uris.append(testsupport::managerUri(paths.last()));
+        }
+    }
+    if (!dragged.isEmpty()) {
+        uris.append(testsupport::managerUri(folder + '/' + dragged));
     }
 
     Program program;
