@@ -68,6 +68,9 @@ public:
         QList<Named> folders;
         const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
         for (DirectoryListing::Entry &entry : DirectoryListing::entries(folder)) {
+            if (cancelled()) {
+                return 0; // a huge folder is left at once, not judged to its end
+            }
             if (entry.name.startsWith('.')) {
                 continue; // hidden
             }
