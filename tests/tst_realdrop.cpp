@@ -38,6 +38,7 @@ private Q_SLOTS:
     void initTestCase();
     void namesKeepTheirBytes_data();
     void namesKeepTheirBytes();
+    void folderReadDuringARun();
 
 private:
     QTemporaryDir m_temp;
@@ -121,6 +122,44 @@ void RealDropTest::namesKeepTheirBytes() {
                  qPrintable(QStringLiteral("%1: %2 s")
                                 .arg(program.entries().at(i))
                                 .arg(program.durations.at(i))));
+    }
+    QCOMPARE(program.label(), QStringLiteral("再生終了"));
+}
+
+// A big folder dropped while a run plays: the run plays on to its own end, entries found
+// meanwhile join the list but not the run.
+void RealDropTest::folderReadDuringARun() {
+    const QByteArray root = QFile::encodeName(m_temp.path()) + "/during";
+    QVERIFY(::mkdir(root.constData(), 0700) == 0);
+    QByteArrayList songs{root + "/a.ogg", root + "/b.ogg"};
+    for (const QByteArray &song : songs) {
+        QVERIFY(makeSong(song, 1.0, m_temp.filePath(QStringLiteral("made.ogg"))));
+    }
+    const QByteArray big = root + "/big";
+    QVERIFY(::mkdir(big.constData(), 0700) == 0);
+    for (int folder = 0; folder < 100; ++folder) {
+        const QByteArray sub = big + '/' + QByteArray::number(folder);
+        QVERIFY(::mkdir(sub.constData(), 0700) == 0);
+        for (int file = 0; file < 30; ++file) {
+            QFile made(QFile::decodeName(sub + '/' + QByteArray::number(file) + ".mp3"));
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
+    }
+
+    Program program;
+    program.form1.List1_OLEDragDrop(
+        QList<MediaPath>{MediaPath::fromNative(songs[0]), MediaPath::fromNative(songs[1])});
+    program.form1.List1->setCurrentRow(0);
+    QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(program.started.size(), 1, 10000);
+    program.form1.List1_OLEDragDrop(QList<MediaPath>{MediaPath::fromNative(big)});
+    QTRY_VERIFY_WITH_TIMEOUT(program.runClosed(), 20000);
+    QTRY_COMPARE(program.form1.List1->count(), 2 + 100 * 30);
+    QCOMPARE(program.started,
+             (QStringList{QString::fromUtf8(songs[0]) + QStringLiteral("を再生中"),
+                          QString::fromUtf8(songs[1]) + QStringLiteral("を再生中")}));
+    for (const double seconds : std::as_const(program.durations)) {
+        QVERIFY2(qAbs(seconds - 1.0) < 0.1, qPrintable(QString::number(seconds)));
     }
     QCOMPARE(program.label(), QStringLiteral("再生終了"));
 }
