@@ -90,6 +90,10 @@ public:
         for (const Named &file : files) {
             take(MediaPath::fromNative(prefix + file.name));
         }
+        // Files found before a long stretch of folders without any are not held back.
+        if (m_sinceFlush.elapsed() >= kBatchMilliseconds) {
+            flush();
+        }
         qsizetype count = files.size();
         for (const Named &sub : folders) {
             count += expand(prefix + sub.name);
