@@ -13,15 +13,37 @@ MediaPath MediaPath::fromNative(const QByteArray &bytes) {
 }
 
 MediaPath MediaPath::fromLocalFileUrl(const QUrl &url) {
-    if (!url.isLocalFile()) {
-        return {};
-    }
     // The encoded form keeps the bytes that are not UTF-8 as the URL carries them (%83 and the
     // like); every decoded form would replace them.
-    QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    const QString host = url.host();
-    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
-        bytes.prepend(QFile::encodeName(QStringLiteral("//") + host)); // as QUrl::toLocalFile
+    return url.isLocalFile() ? fromLocalFileUri(url.toEncoded()) : MediaPath();
+}
+
+MediaPath MediaPath::fromLocalFileUri(QByteArrayView uri) {
+    constexpr QByteArrayView scheme("file:");
+    if (uri.size() <= scheme.size() || qstrnicmp(uri.data(), scheme.data(), scheme.size()) != 0) {
+        return {};
+    }
+    QByteArrayView rest = uri.sliced(scheme.size());
+    // A query or a fragment is no part of the name: a '?' or '#' of the name itself comes
+    // percent-encoded.
+    for (const char stop : {'?', '#'}) {
+        if (const qsizetype at = rest.indexOf(stop); at >= 0) {
+            rest.truncate(at);
+        }
+    }
+    QByteArray host;
+    if (rest.startsWith("//")) {
+        const qsizetype slash = rest.indexOf('/', 2);
+        host = QByteArray::fromPercentEncoding(
+            rest.sliced(2, (slash < 0 ? rest.size() : slash) - 2).toByteArray());
+        rest = slash < 0 ? QByteArrayView() : rest.sliced(slash);
+    }
+    if (!rest.startsWith('/')) {
+        return {};
+    }
+    QByteArray bytes = QByteArray::fromPercentEncoding(rest.toByteArray());
+    if (!host.isEmpty() && qstricmp(host.constData(), "localhost") != 0) {
+        bytes.prepend("//" + host); // as QUrl::toLocalFile
     }
     return fromNative(bytes);
 }

@@ -18,6 +18,9 @@ public:
     static MediaPath fromNative(const QByteArray &bytes);
     // A local file URL's path, percent-decoded to the bytes it names; empty for anything else.
     static MediaPath fromLocalFileUrl(const QUrl &url);
+    // The same from the URL's own bytes, as a `text/uri-list` line carries it ("file:///…",
+    // "file://host/…", "file:/…"), read without a text form between.
+    static MediaPath fromLocalFileUri(QByteArrayView uri);
 
     const QByteArray &native() const { return m_native; }
     bool isEmpty() const { return m_native.isEmpty(); }

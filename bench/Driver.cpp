@@ -51,6 +51,10 @@ int runBenchmark(const Options &options) {
         progress("drop");
         measureDrop(session);
     }
+    if (wanted("folder")) {
+        progress("folder");
+        measureFolder(session);
+    }
     for (int rep = 0; rep < options.reps; ++rep) {
         const std::string of = std::to_string(rep + 1) + "/" + std::to_string(options.reps);
         if (wanted("idle")) {

@@ -29,4 +29,8 @@ void measureBigList(Session &session, int rep);
 // and 1280 pixels wide: frames put up, CPU, the program's answer over the session bus.
 void measureBigPicture(Session &session, int rep);
 
+// A tree of 30,000 files in 3,000 folders dropped on the list: until all its media are listed,
+// and the longest the interface did not answer meanwhile; mpv loading the same folder.
+void measureFolder(Session &session);
+
 } // namespace bench

@@ -19,7 +19,7 @@ constexpr std::array kForms{
     Form{Report::End, "end", 3},       Form{Report::Drop, "drop", 2},
     Form{Report::Listed, "listed", 2}, Form{Report::Clear, "clear", 2},
     Form{Report::Drawn, "drawn", 1},   Form{Report::Exposed, "exposed", 1},
-    Form{Report::Frames, "frames", 2},
+    Form{Report::Frames, "frames", 2}, Form{Report::Folder, "folder", 3},
 };
 
 const Form *formOf(Report what) {

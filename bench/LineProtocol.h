@@ -26,6 +26,7 @@ enum class Report {
     Drawn,       // at: the first frame the video view put on the screen after a click
     Exposed,     // at: the player window first exposed after the click
     Frames,      // frames put on the screen since the report of running, over ns
+    Folder,      // ns from a folder's drop to its entries listed, entries, longest stall ns
 };
 
 struct Message {

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 #include <unistd.h>
@@ -320,6 +321,59 @@ int drop(int count, int reps) {
     return 0;
 }
 
+// FOLDER dropped on the list as the desktop hands it over: from the drop until EXPECTED entries
+// are listed and painted, and meanwhile the longest time the event loop did not answer (a timer
+// due every 2 ms, late by that much at most).
+int folder(const QString &folder, int expected) {
+    Form1 form1(varnopi::engineComponentFactory());
+    form1.show();
+    if (!QTest::qWaitForWindowExposed(&form1)) {
+        say(Report::Error, {3});
+    }
+    QTest::qWait(300);
+
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), QUrl::fromLocalFile(folder).toEncoded() + "\r\n");
+    QWidget *target = form1.List1->viewport();
+    const QPoint at = target->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+
+    Ns longest = 0;
+    Ns lastTick = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, &form1, [&] {
+        const Ns tick = now();
+        longest = std::max(longest, tick - lastTick);
+        lastTick = tick;
+    });
+    QEventLoop loop;
+    Ns start = 0;
+    Ns listed = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (form1.List1->count() >= expected) {
+            form1.repaint(); // painted and flushed
+            listed = now();
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(0, &loop, [&] {
+        start = now();
+        lastTick = start;
+        ticks.start(2);
+        poll.start(5);
+        QDropEvent event(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    say(Report::Folder, {listed > 0 ? listed - start : 0, form1.List1->count(), longest});
+    return 0;
+}
+
 // Waits, with the event loop running, until DONE holds; false after TIMEOUT_MS.
 bool waitFor(const std::function<bool()> &done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
@@ -411,6 +465,9 @@ int runProgramScenario(int argc, char *argv[]) {
     }
     if (name == QLatin1String("big-list") && rest.size() == 1) {
         return bigList(rest[0]);
+    }
+    if (name == QLatin1String("folder") && rest.size() == 2) {
+        return folder(rest[0], rest[1].toInt());
     }
     if (name == QLatin1String("drop") && rest.size() == 2) {
         return drop(rest[0].toInt(), rest[1].toInt());

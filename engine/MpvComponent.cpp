@@ -9,10 +9,10 @@
 #include "component/MediaFileCheck.h"
 #include "component/PlayerKeys.h"
 #include "component/VolumeControl.h"
+#include "engine/FileOptions.h"
 #include "engine/MpvEngine.h"
 #include "engine/MpvReplies.h"
 #include "engine/MpvReplyId.h"
-#include "engine/SideSubtitles.h"
 #include "engine/VideoView.h"
 
 #include <QKeyEvent>
@@ -188,7 +188,7 @@ void MpvComponent::load(const MediaPath &path) {
     // No frame of the new file at the old file's size: shown once the window has fitted itself
     // to the report of running.
     m_video->holdFrames(true);
-    const QByteArray options = loadOptions(subtitlesBeside(path));
+    const QByteArray options = fileOptions(path);
     m_engine->command(token,
                       {"loadfile", path.native().constData(), "replace", options.constData()});
     m_video->drawNextFrameHidden(false); // the file's own first frame is for the screen
@@ -209,7 +209,7 @@ bool MpvComponent::adopt(const MediaPath &path) {
 
 void MpvComponent::queueFile(PlaybackTracker::Token token, const MediaPath &path) {
     qCDebug(lcPlayback).noquote() << "queue" << path.text();
-    const QByteArray options = loadOptions(subtitlesBeside(path));
+    const QByteArray options = fileOptions(path);
     m_engine->command(token,
                       {"loadfile", path.native().constData(), "append", options.constData()});
 }

@@ -3,6 +3,7 @@
 #include "base/Int16.h"
 #include "base/Logging.h"
 #include "component/MediaComponent.h"
+#include "playlist/FolderScan.h"
 #include "playlist/PlaylistBox.h"
 
 #include <QAccessibleWidget>
@@ -43,6 +44,8 @@ public:
 };
 } // namespace
 
+const QString Form1::nothingToPlay = QStringLiteral("再生できるファイルがありません");
+
 // The icon lives in a static library, whose resources are not registered by themselves.
 static void initIcon() {
     Q_INIT_RESOURCE(varnopi);
@@ -62,6 +65,7 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     Command3 = new QPushButton(captionFullScreen, this);
     List1 = new PlaylistBox(this);
     Label1 = new QLabel(this);
+    m_scan = new FolderScan(this);
 
     Command1->setObjectName(QStringLiteral("Command1"));
     Command2->setObjectName(QStringLiteral("Command2"));
@@ -100,6 +104,8 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     connect(List1, &PlaylistBox::filesDropped, this,
             qOverload<const QList<MediaPath> &>(&Form1::List1_OLEDragDrop));
     connect(List1, &PlaylistBox::listDoubleClicked, this, &Form1::List1_DblClick);
+    connect(m_scan, &FolderScan::found, this, &Form1::takeFound);
+    connect(m_scan, &FolderScan::dropEnded, this, &Form1::scanDropEnded);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
@@ -139,11 +145,34 @@ void Form1::Saisei() {
 void Form1::List1_OLEDragDrop(const QStringList &Data) {
     // Text paths are their own bytes (UTF-8): the strings themselves become the entries, shared
     // rather than copied, which a list of 32767 names feels.
+    if (!m_scan->isBusy()) {
+        m_leftOut = 0;
+    }
     List1->addTexts(Data.first(takeDrop(Data.size())));
 }
 
 void Form1::List1_OLEDragDrop(const QList<MediaPath> &Data) {
+    const bool scanning = m_scan->isBusy();
+    if (!scanning) {
+        m_leftOut = 0;
+    }
+    if (scanning || m_scan->needsScan(Data)) {
+        // Folders are read off this thread; the list fills as their files are found, and a drop
+        // made meanwhile waits its turn.
+        m_scan->add(Data);
+        return;
+    }
     List1->addPaths(Data.first(takeDrop(Data.size())));
+}
+
+void Form1::takeFound(const QList<MediaPath> &paths) {
+    List1->addPaths(paths.first(takeDrop(paths.size())));
+}
+
+void Form1::scanDropEnded(bool foldersGaveNothing) {
+    if (foldersGaveNothing) {
+        Label1->setText(nothingToPlay);
+    }
 }
 
 qsizetype Form1::takeDrop(qsizetype offered) {
@@ -153,10 +182,12 @@ qsizetype Form1::takeDrop(qsizetype offered) {
         preparePlayer();
     }
     if (taken < offered) {
-        // The list cannot hold more than 32767 names: keep what fits and say what was left out.
+        // The list cannot hold more than 32767 names: keep what fits and say what was left out
+        // (of a folder's scan, all that was left out so far).
+        m_leftOut += offered - taken;
         Label1->setText(QStringLiteral("上限の %1 件を超えるため %2 件を追加できませんでした")
                             .arg(maxEntries)
-                            .arg(offered - taken));
+                            .arg(m_leftOut));
     }
     return taken;
 }
@@ -199,6 +230,7 @@ void Form1::stopRun() {
 }
 
 void Form1::Command2_Click() {
+    m_scan->cancel(); // nothing more of the folders being read
     List1->clear();
 }
 
@@ -222,7 +254,9 @@ void Form1::closeEvent(QCloseEvent *event) {
 }
 
 void Form1::Form_Unload() {
-    // Ends the program at once: the player window and the playback go with it.
+    // Ends the program at once: the player window, the playback and any folder's scan go with
+    // it.
+    m_scan->cancel();
     if (m_form2) {
         m_form2->hide();
     }

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class FolderScan;
 class PlaylistBox;
 
 // The main window: the play list, the status label and the three buttons.
@@ -20,6 +21,8 @@ public:
     static constexpr int maxEntries = 32767;
     // From a drop that gives the list something to play to the player window made, hidden.
     static constexpr std::chrono::milliseconds prepareDelay{50};
+    // Label1 after a drop of folders that hold no audio or video file.
+    static const QString nothingToPlay;
 
     explicit Form1(Form2::ComponentFactory makeComponent, QWidget *parent = nullptr);
     ~Form1() override;
@@ -68,10 +71,15 @@ protected:
 
 private:
     void Form_Unload();
-    // How many of the names offered by a drop the list takes; says why the rest were left out.
+    // How many of the names offered by a drop (or a part of one) the list takes; says why the
+    // rest were left out.
     qsizetype takeDrop(qsizetype offered);
+    void takeFound(const QList<MediaPath> &paths);
+    void scanDropEnded(bool foldersGaveNothing);
     void preparePlayer();
 
     Form2::ComponentFactory m_makeComponent;
     std::unique_ptr<Form2> m_form2;
+    FolderScan *m_scan = nullptr;
+    qsizetype m_leftOut = 0; // of the drops since the list last had room for all
 };

@@ -104,7 +104,7 @@ void DesktopTest::enter(Program &program, const QString &situation) {
         // however slowly the state is read.
         program.play(0);
         waitRunning();
-        program.component().seek(program.component().duration() - 0.5);
+        program.component().seek(program.component().state().duration() - 0.5);
         QTRY_COMPARE_WITH_TIMEOUT(program.label(), ended, 10000);
         QVERIFY(program.waitForStatus(QStringLiteral("Stopped")));
     } else if (situation == QLatin1String("playing")) {

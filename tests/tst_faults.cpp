@@ -245,7 +245,11 @@ void FaultTest::longRunHalfUnplayable() {
     QVERIFY(dir.isValid());
     const QString text = dir.filePath(QStringLiteral("text.mp4"));
     QVERIFY(QFile::copy(media("text.txt"), text));
-    const QStringList refused{text, media("empty.mp4"), media("directory.mp4"),
+    // A folder is no entry (a dropped one stands for its media): a link to nothing takes its
+    // place among the kinds the component refuses.
+    const QString dangling = dir.filePath(QStringLiteral("dangling.mp4"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dangling));
+    const QStringList refused{text, media("empty.mp4"), dangling,
                               dir.filePath(QStringLiteral("missing.mp4"))};
     QStringList entries;
     for (int i = 0; i < 250; ++i) {

@@ -1,8 +1,10 @@
 // The two windows together, with a media component that plays nothing: the list, what a drop
 // adds, single playbacks and the player window (continuous play is in tst_playlistrun).
+#include "playlist/DroppedFiles.h"
 #include "support/FakeWindows.h"
 
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -23,6 +25,23 @@ QList<QUrl> urls(std::initializer_list<const char *> texts) {
     return list;
 }
 
+// A drop's data as another program hands it over: the list's bytes exactly (QMimeData::setData
+// would read them as URLs, through text).
+class ExactUriList : public QMimeData {
+public:
+    explicit ExactUriList(QByteArray list)
+        : m_list(std::move(list)) {}
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType) const override {
+        return format == QLatin1String("text/uri-list") ? QVariant(m_list) : QVariant();
+    }
+
+private:
+    QByteArray m_list;
+};
+
 } // namespace
 
 class PlaylistTest : public QObject {
@@ -31,6 +50,8 @@ private Q_SLOTS:
     void startsEmpty();
     void dropIntake_data();
     void dropIntake();
+    void uriListKeepsTheBytes_data();
+    void uriListKeepsTheBytes();
     void dropIsAcknowledgedAsCopy();
     void dropBeyondTheLimitKeepsWhatFits();
     void dropPreparesThePlayerHidden();
@@ -95,6 +116,38 @@ void PlaylistTest::dropIntake() {
     w.drop(dropped);
     QCOMPARE(w.entries(), after);
     QCOMPARE(w.form1.List1->currentRow(), selected); // the selection is not touched
+}
+
+void PlaylistTest::uriListKeepsTheBytes_data() {
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QByteArrayList>("paths");
+
+    QTest::newRow("percent-encoded Shift_JIS") << QByteArray("file:///a/%83e%83X%83g.mp3\r\n")
+                                               << QByteArrayList{"/a/\x83\x65\x83X\x83g.mp3"};
+    QTest::newRow("unencoded Shift_JIS and Latin-1")
+        << QByteArray("file:///a/\x83\x65.mp3\r\nfile:///caf\xe9/x.ogg\r\n")
+        << QByteArrayList{"/a/\x83\x65.mp3", "/caf\xe9/x.ogg"};
+    QTest::newRow("comments, other schemes, bare lines")
+        << QByteArray("# a comment\nhttp://h/x.mp4\nfile:///b.mp4\n\n/c.mp4\n")
+        << QByteArrayList{"/b.mp4"};
+    QTest::newRow("hosts") << QByteArray("file://localhost/a.mp4\r\nFILE://LOCALHOST/b.mp4\r\n"
+                                         "file://server/share/c.mp4\r\nfile:/d.mp4")
+                           << QByteArrayList{"/a.mp4", "/b.mp4", "//server/share/c.mp4", "/d.mp4"};
+    QTest::newRow("query and fragment are no part of the name")
+        << QByteArray("file:///x%3F%23.mp4?q#f\r\n") << QByteArrayList{"/x?#.mp4"};
+    QTest::newRow("escapes decoded once")
+        << QByteArray("file:///a%252F%2F.mp4\r\n") << QByteArrayList{"/a%2F/.mp4"};
+}
+
+// The bytes of each name, from the list's own bytes, whatever they are.
+void PlaylistTest::uriListKeepsTheBytes() {
+    QFETCH(QByteArray, list);
+    QFETCH(QByteArrayList, paths);
+    QByteArrayList dropped;
+    for (const MediaPath &path : droppedLocalFiles(ExactUriList(list))) {
+        dropped.append(path.native());
+    }
+    QCOMPARE(dropped, paths);
 }
 
 void PlaylistTest::dropIsAcknowledgedAsCopy() {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArrayList>
+
+class QWidget;
+
+namespace testsupport {
+
+// Drags `uris` (already percent-encoded, as a file manager writes them) from another program
+// (drag_source) onto `target` through the X server's drag protocol, the pointer moved by
+// xdotool, with the event loop running meanwhile. True once the source saw the drop accepted.
+// With `rawBytes` the list carries the bytes of a name that are not ASCII as they are, not
+// percent-encoded, as some programs write it.
+bool dragFromOtherProgram(const QByteArrayList &uris, QWidget *target, bool rawBytes = false);
+
+// A local path as a file manager's `text/uri-list` names it: every byte outside the unreserved
+// characters percent-encoded, the bytes that are not UTF-8 included.
+QByteArray managerUri(const QByteArray &path);
+
+} // namespace testsupport
