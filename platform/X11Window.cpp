@@ -6,9 +6,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 #include <xcb/xcb.h>
 
@@ -16,18 +13,6 @@ namespace {
 
 xcb_connection_t *connectionFor(const QWindow &window) {
     return window.handle() != nullptr ? x11::connection() : nullptr;
-}
-
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 } // namespace
@@ -51,11 +36,9 @@ std::optional<QSize> serverSize(QWindow &window) {
     if (connection == nullptr) {
         return std::nullopt;
     }
-    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
-        xcb_get_geometry_reply(
-            connection, xcb_get_geometry(connection, static_cast<xcb_window_t>(window.winId())),
-            nullptr),
-        &std::free);
+    const x11::Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(
+        connection, xcb_get_geometry(connection, static_cast<xcb_window_t>(window.winId())),
+        nullptr));
     if (!reply) {
         return std::nullopt;
     }
@@ -67,14 +50,12 @@ std::optional<bool> serverFullScreen(QWindow &window) {
     if (connection == nullptr) {
         return std::nullopt;
     }
-    const xcb_atom_t fullScreen = atom(connection, "_NET_WM_STATE_FULLSCREEN");
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()),
-                             atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
-            nullptr),
-        &std::free);
+    const xcb_atom_t fullScreen = x11::atom("_NET_WM_STATE_FULLSCREEN");
+    const x11::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()),
+                         x11::atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+        nullptr));
     if (!reply) {
         return std::nullopt;
     }

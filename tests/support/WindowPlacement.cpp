@@ -1,42 +1,18 @@
 #include "support/WindowPlacement.h"
 
+#include "platform/X11Window.h"
 #include "support/XcbReply.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
-
-#include <algorithm>
-#include <cstring>
 
 namespace testsupport {
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
-    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-bool hasFullScreenState(xcb_connection_t *connection, xcb_window_t window) {
-    const xcb_atom_t fullScreen = atom(connection, "_NET_WM_STATE_FULLSCREEN");
-    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0,
-                         64),
-        nullptr));
-    if (!reply || reply->format != 32) {
-        return false;
-    }
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    return std::find(atoms, atoms + count, fullScreen) != atoms + count;
-}
 
 QString describe(bool fullScreen, QRect area) {
     return QStringLiteral("%1 %2,%3 %4x%5")
@@ -64,7 +40,7 @@ QString windowPlacement(QWidget &window) {
     if (!geometry || !place) {
         return QStringLiteral("no such window");
     }
-    return describe(hasFullScreenState(connection, id),
+    return describe(serverFullScreen(*window.windowHandle()).value_or(false),
                     QRect(place->dst_x, place->dst_y, geometry->width, geometry->height));
 }
 
