@@ -56,15 +56,12 @@ QList<MediaChapter> chaptersOf(const mpv_event_property &p) {
     for (int i = 0; i < list.u.list->num; ++i) {
         const mpv_node &chapter = list.u.list->values[i];
         const mpv_node *time = valueOf(chapter, "time");
-        const mpv_node *title = valueOf(chapter, "title");
         if (time == nullptr || time->format != MPV_FORMAT_DOUBLE) {
             continue;
         }
         chapters.append({
             .time = time->u.double_,
-            .title = title != nullptr && title->format == MPV_FORMAT_STRING
-                         ? QString::fromUtf8(title->u.string)
-                         : QString(),
+            .title = textOf(chapter, "title"),
         });
     }
     return chapters;

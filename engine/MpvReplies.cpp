@@ -56,6 +56,13 @@ const mpv_node *valueOf(const mpv_node &map, const char *key) {
     return nullptr;
 }
 
+QString textOf(const mpv_node &map, const char *key) {
+    const mpv_node *value = valueOf(map, key);
+    return value != nullptr && value->format == MPV_FORMAT_STRING
+               ? QString::fromUtf8(value->u.string)
+               : QString();
+}
+
 std::optional<std::int64_t> sideSubtitleToShow(const QList<MpvTrack> &tracks) {
     std::optional<std::int64_t> first;
     for (const MpvTrack &track : tracks) {

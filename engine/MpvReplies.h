@@ -25,6 +25,8 @@ std::optional<std::int64_t> playlistEntryIdOf(const mpv_node &result);
 
 // A map's value under the key; none where the node is no map or has no such key.
 const mpv_node *valueOf(const mpv_node &map, const char *key);
+// The text at KEY of a map node; empty where there is none.
+QString textOf(const mpv_node &map, const char *key);
 
 // The subtitle track to show, from the engine's track list, when the file shows none: the first
 // track loaded from beside the file (the engine never chooses those by itself). None when a

@@ -4,13 +4,6 @@
 
 namespace {
 
-QString textOf(const mpv_node &map, const char *key) {
-    const mpv_node *value = valueOf(map, key);
-    return value != nullptr && value->format == MPV_FORMAT_STRING
-               ? QString::fromUtf8(value->u.string)
-               : QString();
-}
-
 bool flagOf(const mpv_node &map, const char *key) {
     const mpv_node *value = valueOf(map, key);
     return value != nullptr && value->format == MPV_FORMAT_FLAG && value->u.flag != 0;
