@@ -1,7 +1,9 @@
 #include "ProgramScenarios.h"
 
+#include "DropScenarios.h"
 #include "LineProtocol.h"
 #include "Measure.h"
+#include "ScenarioSupport.h"
 
 #include "app/Varnopi.h"
 #include "component/MediaComponent.h"
@@ -37,11 +39,6 @@ namespace bench {
 namespace {
 
 const QString ended = QStringLiteral("再生終了");
-
-void say(Report what, std::initializer_list<std::int64_t> values) {
-    std::fputs(formatReport(what, values).c_str(), stdout);
-    std::fflush(stdout);
-}
 
 // Ends the scenario's event loop. Not quit(): that first asks every window to close and is
 // dropped whenever one stays visible, which would leave the driver waiting.
@@ -256,122 +253,6 @@ int run(const QStringList &files, int lingerMs) {
         }
     });
     return QApplication::exec();
-}
-
-// From ACTION, run from the event loop as a user's input would be, to WINDOW painted as it now
-// is and the event loop free again.
-Ns untilPainted(QWidget &window, const std::function<void()> &action) {
-    QEventLoop loop;
-    Ns start = 0;
-    Ns answered = 0;
-    QTimer painted;
-    painted.setSingleShot(true);
-    QObject::connect(&painted, &QTimer::timeout, &loop, [&] {
-        answered = now();
-        loop.quit();
-    });
-    QTimer acted;
-    acted.setSingleShot(true);
-    QObject::connect(&acted, &QTimer::timeout, &loop, [&] {
-        window.repaint(); // painted and flushed
-        painted.start(0);
-    });
-    QTimer::singleShot(0, &loop, [&] {
-        start = now();
-        action();
-        acted.start(0);
-    });
-    loop.exec();
-    return answered - start;
-}
-
-// COUNT names dropped on the list as the desktop hands them over (text/uri-list), REPS times,
-// each on a fresh playlist window: from the drop to the list painted and the event loop free.
-int drop(int count, int reps) {
-    QByteArray uris;
-    for (int i = 0; i < count; ++i) {
-        uris += "file:///srv/media/%E3%83%93%E3%83%87%E3%82%AA/clip" + QByteArray::number(i) +
-                ".mp4\r\n";
-    }
-    for (int rep = 0; rep < reps; ++rep) {
-        auto form1 = std::make_unique<Form1>(varnopi::engineComponentFactory());
-        form1->show();
-        if (!QTest::qWaitForWindowExposed(form1.get())) {
-            say(Report::Error, {3});
-        }
-        QTest::qWait(300);
-
-        QMimeData data;
-        data.setData(QStringLiteral("text/uri-list"), uris);
-        QWidget *target = form1->List1->viewport();
-        const QPointF at = target->rect().center();
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-        // Entering and moving happen while the user still drags: not part of the wait.
-        QDragEnterEvent enter(at.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(at.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &move);
-
-        const Ns took = untilPainted(*form1, [&] {
-            QDropEvent event(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &event);
-        });
-        say(Report::Drop, {took, form1->List1->count()});
-    }
-    return 0;
-}
-
-// FOLDER dropped on the list as the desktop hands it over: from the drop until EXPECTED entries
-// are listed and painted, and meanwhile the longest time the event loop did not answer (a timer
-// due every 2 ms, late by that much at most).
-int folder(const QString &folder, int expected) {
-    Form1 form1(varnopi::engineComponentFactory());
-    form1.show();
-    if (!QTest::qWaitForWindowExposed(&form1)) {
-        say(Report::Error, {3});
-    }
-    QTest::qWait(300);
-
-    QMimeData data;
-    data.setData(QStringLiteral("text/uri-list"), QUrl::fromLocalFile(folder).toEncoded() + "\r\n");
-    QWidget *target = form1.List1->viewport();
-    const QPoint at = target->rect().center();
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-
-    Ns longest = 0;
-    Ns lastTick = 0;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout, &form1, [&] {
-        const Ns tick = now();
-        longest = std::max(longest, tick - lastTick);
-        lastTick = tick;
-    });
-    QEventLoop loop;
-    Ns start = 0;
-    Ns listed = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (form1.List1->count() >= expected) {
-            form1.repaint(); // painted and flushed
-            listed = now();
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(0, &loop, [&] {
-        start = now();
-        lastTick = start;
-        ticks.start(2);
-        poll.start(5);
-        QDropEvent event(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &event);
-    });
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    loop.exec();
-    say(Report::Folder, {listed > 0 ? listed - start : 0, form1.List1->count(), longest});
-    return 0;
 }
 
 // Waits, with the event loop running, until DONE holds; false after TIMEOUT_MS.
