@@ -69,9 +69,11 @@ QSize ComponentLayout::fitToScreen(QSize display) const {
         return display;
     }
     const QWidget *top = m_component.window();
-    return fitPictureToScreen(display, where->availableGeometry(),
-                              top->frameGeometry().size() - top->geometry().size(),
-                              ControlBar::BarHeight);
+    const QRect frame = top->frameGeometry();
+    const QRect client = top->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    return fitPictureToScreen(display, where->availableGeometry(), margins, ControlBar::BarHeight);
 }
 
 void ComponentLayout::setNaturalSize(QSize size) {

@@ -1,6 +1,7 @@
 #include "player/Form2.h"
 
 #include "component/MediaComponent.h"
+#include "component/ScreenFit.h"
 #include "platform/TaskbarHint.h"
 #include "sequencing/PlaylistControl.h"
 
@@ -76,16 +77,11 @@ void Form2::keepOnScreen() {
     if (where == nullptr || !isVisible()) {
         return;
     }
-    const QRect available = where->availableGeometry();
-    QRect frame = frameGeometry();
-    if (available.contains(frame)) {
-        return;
+    const QRect frame = frameGeometry();
+    const QPoint place = placeOnScreen(frame, geometry(), where->availableGeometry());
+    if (place != frame.topLeft()) {
+        move(place);
     }
-    frame.moveRight(std::min(frame.right(), available.right()));
-    frame.moveBottom(std::min(frame.bottom(), available.bottom()));
-    frame.moveLeft(std::max(frame.left(), available.left()));
-    frame.moveTop(std::max(frame.top(), available.top()));
-    move(frame.topLeft());
 }
 
 void Form2::showEvent(QShowEvent *event) {

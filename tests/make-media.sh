@@ -42,6 +42,9 @@ quarters() {
 quarters video-quarters.mp4 160x120
 # At 5:4, the shape of the test screen: in full screen the picture covers it all.
 quarters video-quarters-5x4.mp4 160x128
+# As wide as the test screen: the window's side borders, not the picture, go past its edges.
+make video-1280x720.mp4 -f lavfi -i "color=c=gray:s=1280x720:rate=5:duration=3" \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
 # Larger than the screen, wide and tall; a few kilobytes each.
 make video-3000x2000.mp4 -f lavfi -i "color=c=gray:s=3000x2000:rate=5:duration=3" \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4

@@ -3,6 +3,7 @@
 // server with its window manager (the frame is the manager's) and the files of make-media.sh.
 #include "app/Varnopi.h"
 #include "base/PlayerCodes.h"
+#include "component/ControlBar.h"
 #include "component/MediaComponent.h"
 #include "fakes/FakeMediaComponent.h"
 #include "playlist/Form1.h"
@@ -37,22 +38,32 @@ void showAt(Form2 &player, QPoint from) {
 }
 
 // Along each side, the frame within the available area; where it is longer than the area, it
-// starts where the area starts, so that its title bar and close box stay within reach.
-bool onScreen(const QRect &frame) {
+// starts where the area starts, so that its title bar and close box stay within reach. Across, a
+// client area that fits lies within the area, the frame's side borders past its edges.
+bool onScreen(const QRect &frame, const QRect &client) {
     const QRect screen = available();
-    const auto fits = [](int start, int length, int areaStart, int areaLength) {
-        return length <= areaLength ? start >= areaStart && start + length <= areaStart + areaLength
+    const auto within = [](int start, int length, int areaStart, int areaLength) {
+        return start >= areaStart && start + length <= areaStart + areaLength;
+    };
+    const auto fits = [&](int start, int length, int areaStart, int areaLength) {
+        return length <= areaLength ? within(start, length, areaStart, areaLength)
                                     : start == areaStart;
     };
-    return fits(frame.x(), frame.width(), screen.x(), screen.width()) &&
-           fits(frame.y(), frame.height(), screen.y(), screen.height());
+    const bool across = frame.width() > screen.width() && client.width() <= screen.width()
+                            ? within(client.x(), client.width(), screen.x(), screen.width())
+                            : fits(frame.x(), frame.width(), screen.x(), screen.width());
+    return across && fits(frame.y(), frame.height(), screen.y(), screen.height());
 }
 
 // On screen, and staying there once the window manager is done.
 void verifyOnScreen(const Form2 &player) {
-    QTRY_VERIFY2(onScreen(player.frameGeometry()), qPrintable(describe(player.frameGeometry())));
+    const auto placed = [&] {
+        return qPrintable(describe(player.frameGeometry()) + QStringLiteral(", client ") +
+                          describe(player.geometry()));
+    };
+    QTRY_VERIFY2(onScreen(player.frameGeometry(), player.geometry()), placed());
     QTest::qWait(300);
-    QVERIFY2(onScreen(player.frameGeometry()), qPrintable(describe(player.frameGeometry())));
+    QVERIFY2(onScreen(player.frameGeometry(), player.geometry()), placed());
 }
 
 } // namespace
@@ -62,8 +73,8 @@ class PlacementTest : public QObject {
 private Q_SLOTS:
     void fitKeepsTheFrameOnScreen_data();
     void fitKeepsTheFrameOnScreen();
-    void videoLargerThanTheScreen_data();
-    void videoLargerThanTheScreen();
+    void videoAtTheScreensSize_data();
+    void videoAtTheScreensSize();
 };
 
 void PlacementTest::fitKeepsTheFrameOnScreen_data() {
@@ -107,17 +118,28 @@ void PlacementTest::fitKeepsTheFrameOnScreen() {
     verifyOnScreen(player);
 }
 
-void PlacementTest::videoLargerThanTheScreen_data() {
+void PlacementTest::videoAtTheScreensSize_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<Qt::Orientation>("limit"); // the side that takes up the whole screen
+    // The side the picture was scaled down along to take the whole screen; none for a picture
+    // shown at its own size.
+    QTest::addColumn<Qt::Orientations>("limit");
 
-    QTest::newRow("wide") << QStringLiteral("video-3000x2000.mp4") << Qt::Horizontal;
-    QTest::newRow("tall") << QStringLiteral("video-2000x3000.mp4") << Qt::Vertical;
+    QTest::newRow("wide") << QStringLiteral("video-3000x2000.mp4")
+                          << Qt::Orientations(Qt::Horizontal);
+    QTest::newRow("tall") << QStringLiteral("video-2000x3000.mp4")
+                          << Qt::Orientations(Qt::Vertical);
+    // Only the frame's side borders do not fit: scaled for them, every frame would be
+    // resampled and blurred.
+    QTest::newRow("as wide as the screen")
+        << QStringLiteral("video-1280x720.mp4") << Qt::Orientations();
 }
 
-void PlacementTest::videoLargerThanTheScreen() {
+void PlacementTest::videoAtTheScreensSize() {
     QFETCH(QString, file);
-    QFETCH(Qt::Orientation, limit);
+    QFETCH(Qt::Orientations, limit);
+    if (limit == Qt::Orientations() && available().width() != 1280) {
+        QSKIP("the clip is made for a screen 1280 pixels wide");
+    }
 
     Form1 form1(varnopi::engineComponentFactory());
     form1.List1_OLEDragDrop(QStringList{media(file)});
@@ -132,13 +154,19 @@ void PlacementTest::videoLargerThanTheScreen() {
     verifyOnScreen(player);
     // As large as the screen allows: the frame is the window manager's real one, not a guess.
     const QRect frame = player.frameGeometry();
-    if (limit == Qt::Horizontal) {
-        QCOMPARE(frame.width(), available().width());
+    const QRect client = player.geometry();
+    const QSize picture = player.ActiveMovie1().size() - QSize(0, ControlBar::BarHeight);
+    if (limit == Qt::Orientations()) {
+        QCOMPARE(picture, QSize(1280, 720));
+    } else if (limit == Qt::Horizontal) {
+        QCOMPARE(client.width(), available().width());
     } else {
-        QCOMPARE(frame.height(), available().height());
+        // The title bar above, the client area below it down to the screen's bottom edge.
+        QCOMPARE(frame.y(), available().y());
+        QCOMPARE(client.bottom(), available().bottom());
     }
-    qInfo("%s: frame %s, screen %s", qPrintable(file), qPrintable(describe(frame)),
-          qPrintable(describe(available())));
+    qInfo("%s: frame %s, client %s, screen %s", qPrintable(file), qPrintable(describe(frame)),
+          qPrintable(describe(client)), qPrintable(describe(available())));
 }
 
 int main(int argc, char *argv[]) {
