@@ -1,13 +1,16 @@
 #include "engine/VideoView.h"
 
 #include "base/FatalError.h"
+#include "engine/ConverterThreads.h"
 #include "engine/MpvEngine.h"
+#include "engine/MpvReplyId.h"
 #include "platform/WaylandFrames.h"
 #include "platform/X11Window.h"
 
 #include <QExposeEvent>
 #include <QPainter>
 #include <QPlatformSurfaceEvent>
+#include <QThread>
 #include <QWidget>
 
 #include <mpv/client.h>
@@ -35,7 +38,7 @@ constexpr int kSettleLimitMs = 300;
 
 VideoView::VideoView(MpvEngine &engine)
     : m_store(this)
-    , m_engine(engine.handle()) {
+    , m_engine(engine) {
     wayland::keepWindowsShownThroughLateFrames();
     setSurfaceType(QSurface::RasterSurface);
     setFlag(Qt::WindowTransparentForInput);
@@ -65,6 +68,7 @@ VideoView::VideoView(MpvEngine &engine)
     m_showTimer.setSingleShot(true);
     m_showTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_showTimer, &QTimer::timeout, this, &VideoView::showNow);
+    fitConverterThreads();
 }
 
 QWidget *VideoView::host(std::unique_ptr<VideoView> view, QWidget *parent) {
@@ -206,6 +210,7 @@ void VideoView::resizeEvent(QResizeEvent *event) {
     if (m_render == nullptr) {
         return;
     }
+    fitConverterThreads();
     // The store changes size: the frame at the old one is neither finished nor shown.
     reclaim();
     m_showTimer.stop();
@@ -258,7 +263,7 @@ void VideoView::takeFrame(std::uint64_t lease, std::int64_t dueUs) {
     }
     endPaint(true);
     m_showPending = true;
-    const std::int64_t waitMs = dueUs > 0 ? (dueUs - mpv_get_time_us(m_engine)) / 1000 : 0;
+    const std::int64_t waitMs = dueUs > 0 ? (dueUs - mpv_get_time_us(m_engine.handle())) / 1000 : 0;
     if (waitMs > 0) {
         m_showTimer.start(static_cast<int>(waitMs));
     } else {
@@ -276,6 +281,16 @@ void VideoView::showNow() {
         Q_EMIT frameDrawn();
     }
     lend(); // for the next frame
+}
+
+void VideoView::fitConverterThreads() {
+    // Asked of the engine, never waited for: the next frame converted takes it up.
+    const int threads =
+        converterThreadsFor(size() * devicePixelRatio(), QThread::idealThreadCount());
+    if (std::exchange(m_converterThreads, threads) != threads) {
+        m_engine.setString(replyNumber(MpvReplyId::None), "zimg-threads",
+                           QByteArray::number(threads).constData());
+    }
 }
 
 void VideoView::requestUpdate(void *self) {

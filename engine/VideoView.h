@@ -71,12 +71,14 @@ private:
     void endPaint(bool drawn);
     void takeFrame(std::uint64_t lease, std::int64_t dueUs);
     void showNow();
+    void fitConverterThreads();
     static void requestUpdate(void *self);
 
     QBackingStore m_store;
     QImage m_converted; // a frame on its way to a backing store in another format
-    mpv_handle *m_engine;
+    MpvEngine &m_engine;
     mpv_render_context *m_render = nullptr;
+    int m_converterThreads = 0; // as last asked of the engine; 0: its own default
     std::unique_ptr<FrameRenderer> m_renderer;
     QPointer<QWidget> m_box; // the container, which owns this
     bool m_held = false;
