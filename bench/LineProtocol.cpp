@@ -13,7 +13,7 @@ struct Form {
 };
 
 constexpr std::array kForms{
-    Form{Report::Error, "error", 1},   Form{Report::Peak, "peak", 1},
+    Form{Report::Error, "error", 1},   Form{Report::Peak, "peak", 2},
     Form{Report::Click, "click", 1},   Form{Report::SecondClick, "click2", 1},
     Form{Report::Player, "player", 1}, Form{Report::Running, "running", 2},
     Form{Report::End, "end", 3},       Form{Report::Drop, "drop", 2},

@@ -14,7 +14,7 @@ namespace bench {
 
 enum class Report {
     Error,       // code: the scenario could not set itself up as it should
-    Peak,        // peak RSS KiB
+    Peak,        // peak RSS KiB, of it the toolkit's files resident KiB
     Click,       // at: the double-click or "連続再生" being timed
     SecondClick, // at: the second double-click, while the first file plays
     Player,      // X window id of the player window

@@ -29,6 +29,15 @@ std::optional<long> statusKiB(pid_t pid, const std::string &field) {
     return std::nullopt;
 }
 
+bool isToolkitFile(const std::string &path) {
+    for (const char *part : {"/libQt6", "/qt6/plugins/", "/libicu", "/fonts/"}) {
+        if (path.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<long> peakRssKiB(pid_t pid) {
@@ -37,6 +46,27 @@ std::optional<long> peakRssKiB(pid_t pid) {
 
 std::optional<long> residentKiB(pid_t pid) {
     return statusKiB(pid, "VmRSS:");
+}
+
+std::optional<long> toolkitResidentKiB(pid_t pid) {
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    if (!smaps) {
+        return std::nullopt;
+    }
+    long total = 0;
+    bool counted = false; // the mapping the lines below belong to
+    std::string line;
+    while (std::getline(smaps, line)) {
+        // A mapping's own line starts with its address range; its fields follow as "Name: value".
+        const std::size_t space = line.find(' ');
+        if (space != std::string::npos && line.find('-') < space) {
+            const std::size_t path = line.find('/');
+            counted = path != std::string::npos && isToolkitFile(line.substr(path));
+        } else if (counted && line.rfind("Rss:", 0) == 0) {
+            total += std::strtol(line.c_str() + 4, nullptr, 10);
+        }
+    }
+    return total;
 }
 
 std::optional<double> cpuSeconds(pid_t pid) {

@@ -73,7 +73,7 @@ void measureFirstFrame(Session &session, int rep) {
                 turn.window = static_cast<xcb_window_t>(report.values[0]);
                 break;
             case Report::Peak:
-                results.add("rss-320", true, kibToMib(report.values[0]));
+                results.addPeak("rss-320", true, report.values[0], report.values[1]);
                 break;
             case Report::SecondClick:
                 click2 = report.values[0];
@@ -144,7 +144,7 @@ void measureFirstFrame(Session &session, int rep) {
         session.sampler.sample(
             turn, [&] { return now() >= playUntil; }, 2 * kPlayMs * kMs);
         if (const auto peak = peakRssKiB(player->process.pid())) {
-            results.add("rss-320", false, kibToMib(*peak));
+            results.addPeak("rss-320", false, *peak);
         }
         turn.probeX = kFullSizeProbeX;
         turn.probeY = kFullSizeProbeY;
@@ -283,9 +283,10 @@ void measurePlayback(Session &session, int rep) {
             const auto &v = report.values;
             if (report.what == Report::Running && !running) {
                 running = Span{v[0], static_cast<double>(v[1]) / 1e6, xCpu()};
+            } else if (report.what == Report::Peak && running) {
+                results.addPeak("rss-720", true, v[0], v[1]);
             } else if (report.what == Report::End && running) {
                 record(true, *running, v[0], static_cast<double>(v[1]) / 1e6, xCpu());
-                results.add("rss-720", true, kibToMib(v[2]));
                 ended = true;
             }
         };
@@ -311,7 +312,7 @@ void measurePlayback(Session &session, int rep) {
             } else if (event == QLatin1String("end-file") && running) {
                 record(false, *running, message.at, cpuSeconds(pid).value_or(0.0), xCpu());
                 if (const auto peak = peakRssKiB(pid)) {
-                    results.add("rss-720", false, kibToMib(*peak));
+                    results.addPeak("rss-720", false, *peak);
                 }
                 ended = true;
             }

@@ -50,6 +50,10 @@ std::int64_t ownPeakKiB() {
     return peakRssKiB(getpid()).value_or(-1);
 }
 
+std::int64_t ownToolkitKiB() {
+    return toolkitResidentKiB(getpid()).value_or(-1);
+}
+
 std::int64_t ownCpuMicroseconds() {
     return static_cast<std::int64_t>(cpuSeconds(getpid()).value_or(-1.0) * 1e6);
 }
@@ -96,7 +100,7 @@ int idle() {
         say(Report::Error, {2});
     }
     QTest::qWait(1500);
-    say(Report::Peak, {ownPeakKiB()});
+    say(Report::Peak, {ownPeakKiB(), ownToolkitKiB()});
     return 0;
 }
 
@@ -153,7 +157,7 @@ int firstFrame(const QString &first, const QString &second, int playMs) {
             return;
         }
         QTimer::singleShot(playMs, &program.form1, [&] {
-            say(Report::Peak, {ownPeakKiB()});
+            say(Report::Peak, {ownPeakKiB(), ownToolkitKiB()});
             program.form1.List1->setCurrentRow(1);
             say(Report::SecondClick, {now()});
             program.form1.List1_DblClick();
@@ -172,6 +176,7 @@ int playback(const QString &file) {
         if (newState == MediaComponent::Running) {
             say(Report::Running, {now(), ownCpuMicroseconds()});
         } else if (program.form1.Label1->text() == ended) {
+            say(Report::Peak, {ownPeakKiB(), ownToolkitKiB()});
             say(Report::End, {now(), ownCpuMicroseconds(), ownPeakKiB()});
             finish();
         }

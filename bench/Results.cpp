@@ -1,5 +1,7 @@
 #include "Results.h"
 
+#include "Stats.h"
+
 #include <cstdio>
 
 namespace bench {
@@ -9,6 +11,14 @@ void Results::add(const std::string &key, bool program, double value) {
         m_samples[key].program.push_back(value);
     } else {
         m_samples[key + m_mpvSuffix].mpv.push_back(value);
+    }
+}
+
+void Results::addPeak(const std::string &key, bool program, long peakKiB, long toolkitKiB) {
+    add(key, program, kibToMib(peakKiB));
+    add(key + "-own", program, kibToMib(peakKiB - toolkitKiB));
+    if (program) {
+        add(key + "-toolkit", program, kibToMib(toolkitKiB));
     }
 }
 

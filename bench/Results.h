@@ -21,6 +21,10 @@ public:
 
     // The mpv side's samples go under the key with the suffix of the output it runs at.
     void add(const std::string &key, bool program, double value);
+    // A peak resident set in KiB under KEY, and under KEY-own less the toolkit's files resident
+    // meanwhile, with that share itself under KEY-toolkit: the program's side. mpv's side has
+    // no toolkit: its peak is its own.
+    void addPeak(const std::string &key, bool program, long peakKiB, long toolkitKiB = 0);
     void setMpvSuffix(std::string suffix) { m_mpvSuffix = std::move(suffix); }
     void failed(const std::string &what);
 

@@ -20,7 +20,7 @@ void mpvIdlePeak(Session &session, const char *key) {
     }
     napMicroseconds(kSettleMicroseconds);
     if (const auto peak = peakRssKiB(player->process.pid())) {
-        session.results.add(key, false, kibToMib(*peak));
+        session.results.addPeak(key, false, *peak);
     }
     player->quit();
 }
@@ -49,8 +49,10 @@ void measureStartup(Session &session, int rep) {
         }
         results.add("startup", true, toMs(mapped->at - start));
         napMicroseconds(kSettleMicroseconds);
-        if (const auto peak = peakRssKiB(varnopi.pid())) {
-            results.add("rss-idle-list", true, kibToMib(*peak));
+        const auto peak = peakRssKiB(varnopi.pid());
+        const auto toolkit = toolkitResidentKiB(varnopi.pid());
+        if (peak && toolkit) {
+            results.addPeak("rss-idle-list", true, *peak, *toolkit);
         }
         varnopi.stop();
     };
@@ -63,7 +65,7 @@ void measureStartup(Session &session, int rep) {
         results.add("startup", false, toMs(player->shownAfter));
         napMicroseconds(kSettleMicroseconds);
         if (const auto peak = peakRssKiB(player->process.pid())) {
-            results.add("rss-idle-list", false, kibToMib(*peak));
+            results.addPeak("rss-idle-list", false, *peak);
         }
         player->quit();
     };
@@ -144,7 +146,7 @@ void measureIdle(Session &session, int rep) {
         bool done = false;
         turn.onReport = [&](const Message &report) {
             if (report.what == Report::Peak) {
-                results.add("rss-idle", true, kibToMib(report.values[0]));
+                results.addPeak("rss-idle", true, report.values[0], report.values[1]);
                 done = true;
             }
         };
