@@ -167,6 +167,8 @@ std::optional<pid_t> xServerPid() {
     }
     std::string wanted = display;
     wanted = wanted.substr(0, wanted.find('.'));
+    // A server that chose its own number (-displayfd) is known by its authority file instead.
+    const char *authority = std::getenv("XAUTHORITY");
     DIR *proc = opendir("/proc");
     if (proc == nullptr) {
         return std::nullopt;
@@ -186,8 +188,11 @@ std::optional<pid_t> xServerPid() {
             continue;
         }
         const std::string name = args[0].substr(args[0].rfind('/') + 1);
+        const auto has = [&args](const std::string &arg) {
+            return std::find(args.begin(), args.end(), arg) != args.end();
+        };
         if ((name == "Xvfb" || name == "Xorg" || name == "X") &&
-            std::find(args.begin(), args.end(), wanted) != args.end()) {
+            (has(wanted) || (authority != nullptr && has(authority)))) {
             found = pid;
             break;
         }

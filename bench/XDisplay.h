@@ -55,7 +55,8 @@ private:
     std::vector<Candidate> m_mapped;
 };
 
-// The X server of DISPLAY, found among the processes by its command line.
+// The X server of DISPLAY, found among the processes by its command line: the display's name
+// or the authority file (XAUTHORITY) in its arguments.
 std::optional<pid_t> xServerPid();
 
 } // namespace bench
