@@ -30,7 +30,8 @@ std::optional<long> statusKiB(pid_t pid, const std::string &field) {
 }
 
 bool isToolkitFile(const std::string &path) {
-    for (const char *part : {"/libQt6", "/qt6/plugins/", "/libicu", "/fonts/"}) {
+    // ICU's common library and data are mpv's too; its i18n library is the toolkit's alone.
+    for (const char *part : {"/libQt6", "/qt6/plugins/", "/libicui18n", "/fonts/"}) {
         if (path.find(part) != std::string::npos) {
             return true;
         }

@@ -25,8 +25,9 @@ std::optional<long> peakRssKiB(pid_t pid);
 std::optional<long> residentKiB(pid_t pid);
 
 // The resident pages of the toolkit's own files in PID, from /proc/PID/smaps, in KiB: Qt's
-// libraries and plugins, ICU's and the fonts opened. The mpv player maps none of them; what
-// remains of a peak beyond them is the program's and the engine's own.
+// libraries and plugins, ICU's i18n library (its common one mpv maps too) and the fonts
+// opened. The mpv player maps none of them; what remains of a peak beyond them is the
+// program's and the engine's own.
 std::optional<long> toolkitResidentKiB(pid_t pid);
 
 // utime + stime of /proc/PID/stat, all threads, in seconds.
