@@ -69,11 +69,9 @@ QSize ComponentLayout::fitToScreen(QSize display) const {
         return display;
     }
     const QWidget *top = m_component.window();
-    const QRect frame = top->frameGeometry();
-    const QRect client = top->geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
-    return fitPictureToScreen(display, where->availableGeometry(), margins, ControlBar::BarHeight);
+    return fitPictureToScreen(display, where->availableGeometry(),
+                              top->geometry().top() - top->frameGeometry().top(),
+                              ControlBar::BarHeight);
 }
 
 void ComponentLayout::setNaturalSize(QSize size) {

@@ -15,9 +15,8 @@ int clampInto(int start, int length, int areaStart, int areaLength) {
 
 } // namespace
 
-QSize fitPictureToScreen(QSize display, const QRect &available, const QMargins &frame,
-                         int barHeight) {
-    const int title = frame.isNull() ? kTitleAllowance : frame.top();
+QSize fitPictureToScreen(QSize display, const QRect &available, int titleBar, int barHeight) {
+    const int title = titleBar > 0 ? titleBar : kTitleAllowance;
     const QSize room(std::max(1, available.width()),
                      std::max(1, available.height() - title - barHeight));
     if (display.width() <= room.width() && display.height() <= room.height()) {

@@ -57,13 +57,14 @@ bool onScreen(const QRect &frame, const QRect &client) {
 
 // On screen, and staying there once the window manager is done.
 void verifyOnScreen(const Form2 &player) {
+    // Text, not a pointer: the message must outlive the call that makes it.
     const auto placed = [&] {
-        return qPrintable(describe(player.frameGeometry()) + QStringLiteral(", client ") +
-                          describe(player.geometry()));
+        return describe(player.frameGeometry()) + QStringLiteral(", client ") +
+               describe(player.geometry());
     };
-    QTRY_VERIFY2(onScreen(player.frameGeometry(), player.geometry()), placed());
+    QTRY_VERIFY2(onScreen(player.frameGeometry(), player.geometry()), qPrintable(placed()));
     QTest::qWait(300);
-    QVERIFY2(onScreen(player.frameGeometry(), player.geometry()), placed());
+    QVERIFY2(onScreen(player.frameGeometry(), player.geometry()), qPrintable(placed()));
 }
 
 } // namespace
