@@ -187,7 +187,12 @@ void PlaylistBox::dragMoveEvent(QDragMoveEvent *event) {
     if (event->source() == this && event->mimeData()->hasFormat(kEntryFormat)) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
-        showInsertion(insertionRow(event->position().toPoint()));
+        const QPoint at = event->position().toPoint();
+        showInsertion(insertionRow(at));
+        // Near an edge the list scrolls, to reach the entries out of sight.
+        if (at.y() < autoScrollMargin() || at.y() > viewport()->height() - autoScrollMargin()) {
+            startAutoScroll();
+        }
         return;
     }
     if (event->mimeData()->hasUrls()) {
