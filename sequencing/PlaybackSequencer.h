@@ -56,7 +56,7 @@ private:
     void playAt(std::int16_t position);
     // The entry a key moves the selection to; none where there is none in its direction.
     std::optional<std::int16_t> keyTarget(std::int16_t KeyAscii) const;
-    // The end of a playback ends the run (the Part's test where no run is open).
+    // The end of a playback ends the run (where no run is open, the stored length decides).
     bool runEnds(bool checked) const;
     // Where the run goes on from: the selected position, or just before the place of the
     // selected entry removed while the selection stays where that put it.
