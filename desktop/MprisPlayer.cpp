@@ -82,6 +82,36 @@ void MprisPlayer::setRate(double rate) {
     }
 }
 
+QString MprisPlayer::loopStatus() const {
+    switch (m_link.repeatMode()) {
+    case RepeatMode::Track:
+        return QStringLiteral("Track");
+    case RepeatMode::Playlist:
+        return QStringLiteral("Playlist");
+    case RepeatMode::None:
+        break;
+    }
+    return QStringLiteral("None");
+}
+
+void MprisPlayer::setLoopStatus(const QString &status) {
+    if (status == QLatin1String("None")) {
+        m_link.setRepeatMode(RepeatMode::None);
+    } else if (status == QLatin1String("Track")) {
+        m_link.setRepeatMode(RepeatMode::Track);
+    } else if (status == QLatin1String("Playlist")) {
+        m_link.setRepeatMode(RepeatMode::Playlist);
+    }
+}
+
+bool MprisPlayer::shuffle() const {
+    return m_link.shuffled();
+}
+
+void MprisPlayer::setShuffle(bool shuffle) {
+    m_link.setShuffled(shuffle);
+}
+
 void MprisPlayer::setVolume(double volume) {
     if (std::isfinite(volume)) {
         m_link.setVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100.0)));
@@ -180,6 +210,8 @@ QVariantMap MprisPlayer::announced() const {
         {QStringLiteral("Metadata"), metadata()},
         {QStringLiteral("Volume"), volume()},
         {QStringLiteral("Rate"), rate()},
+        {QStringLiteral("LoopStatus"), loopStatus()},
+        {QStringLiteral("Shuffle"), shuffle()},
         {QStringLiteral("CanGoNext"), canGoNext()},
         {QStringLiteral("CanGoPrevious"), canGoPrevious()},
         {QStringLiteral("CanPlay"), canPlay()},

@@ -11,7 +11,8 @@ class PlayerLink;
 // are the keys "3" and "1" typed in the player (a pause carries over to the entry they play);
 // Play with nothing playing is the player's own
 // play button (the selected entry, shown and named as a double-click plays it); Rate is the
-// speed, from 0.5 to 2, and a Rate of 0 pauses; the rest drives the media component. Every change
+// speed, from 0.5 to 2, and a Rate of 0 pauses; LoopStatus and Shuffle are the list's repeat and
+// shuffle; the rest drives the media component. Every change
 // of a property is announced with PropertiesChanged (the position excepted, as the interface wants;
 // a jump is announced with Seeked, at the position reached).
 class MprisPlayer : public QDBusAbstractAdaptor {
@@ -19,6 +20,8 @@ class MprisPlayer : public QDBusAbstractAdaptor {
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
     Q_PROPERTY(double Rate READ rate WRITE setRate)
+    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
+    Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
     Q_PROPERTY(double MinimumRate READ minimumRate)
     Q_PROPERTY(double MaximumRate READ maximumRate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
@@ -39,6 +42,11 @@ public:
 
     double rate() const;
     void setRate(double rate); // the speed, within the two below; 0 pauses
+    // "None", "Track" or "Playlist": how a run repeats; any other word is ignored.
+    QString loopStatus() const;
+    void setLoopStatus(const QString &status);
+    bool shuffle() const;
+    void setShuffle(bool shuffle);
     double minimumRate() const { return MinimumRate; }
     double maximumRate() const { return MaximumRate; }
     QVariantMap metadata() const;

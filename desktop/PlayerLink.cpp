@@ -22,6 +22,8 @@ PlayerLink::PlayerLink(Form1 &form1, QObject *parent)
             &PlayerLink::changed);
     connect(entries, &QAbstractItemModel::rowsInserted, this, &PlayerLink::changed);
     connect(entries, &QAbstractItemModel::rowsRemoved, this, &PlayerLink::changed);
+    connect(entries, &QAbstractItemModel::rowsMoved, this, &PlayerLink::changed);
+    connect(&form1, &Form1::modesChanged, this, &PlayerLink::changed);
     connect(entries, &QAbstractItemModel::modelReset, this, &PlayerLink::changed);
     if (form1.hasPlayer()) {
         follow(form1.player().ActiveMovie1());
@@ -163,6 +165,22 @@ bool PlayerLink::canSeek() const {
     const MediaComponent *media = component();
     // From the position the windows were told of, like position().
     return media != nullptr && m_delivered != MediaComponent::Stopped && media->canSeek();
+}
+
+RepeatMode PlayerLink::repeatMode() const {
+    return m_form1.repeatMode();
+}
+
+bool PlayerLink::shuffled() const {
+    return m_form1.shuffled();
+}
+
+void PlayerLink::setRepeatMode(RepeatMode mode) {
+    m_form1.setRepeatMode(mode);
+}
+
+void PlayerLink::setShuffled(bool shuffled) {
+    m_form1.setShuffled(shuffled);
 }
 
 void PlayerLink::raise() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/MediaPath.h"
+#include "sequencing/RepeatMode.h"
 
 #include <QObject>
 #include <QString>
@@ -43,6 +44,11 @@ public:
     bool canPlay() const;
     // The file playing can be sought.
     bool canSeek() const;
+    // How a run repeats and whether it is shuffled, as the list's menu sets them.
+    RepeatMode repeatMode() const;
+    bool shuffled() const;
+    void setRepeatMode(RepeatMode mode);
+    void setShuffled(bool shuffled);
 
     void raise();
     void quit();

@@ -43,6 +43,16 @@ void Form2::stop() {
     m_sequencer.stopped();
 }
 
+void Form2::entryRemoved(PlaylistControl::EntryId id, std::int16_t position, bool wasSelected) {
+    m_sequencer.entryRemoved(id, position, wasSelected);
+    offerUpcoming();
+}
+
+void Form2::modesChanged() {
+    m_sequencer.modesChanged();
+    offerUpcoming();
+}
+
 void Form2::ActiveMovie1_StateChange(std::int32_t oldState, std::int32_t newState) {
     fitToComponent();
     m_sequencer.stateChange(oldState, newState);

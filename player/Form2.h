@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sequencing/PlaybackSequencer.h"
+#include "sequencing/PlaylistControl.h"
 
 #include <QWidget>
 
@@ -8,7 +9,6 @@
 #include <functional>
 
 class MediaComponent;
-class PlaylistControl;
 
 // The small player window: hosts the media component, fits itself to it on every state
 // report and whenever the component's size changes, and carries the sequencing of playback
@@ -27,6 +27,11 @@ public:
     const PlaybackSequencer &sequencer() const { return m_sequencer; }
     // The list's entries or its selection changed: what plays next may have changed too.
     void playlistChanged() { offerUpcoming(); }
+    // What the playlist window tells the sequencing of the entries and the run's modes.
+    void entryPut(PlaylistControl::EntryId id) { m_sequencer.entryPut(id); }
+    void entryRemoved(PlaylistControl::EntryId id, std::int16_t position, bool wasSelected);
+    void entriesCleared() { m_sequencer.entriesCleared(); }
+    void modesChanged();
     // A character from the desktop's media controls: handled exactly as one typed in the
     // component, arming included.
     void typeKey(std::int16_t KeyAscii) { ActiveMovie1_KeyPress(KeyAscii); }

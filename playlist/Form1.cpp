@@ -5,6 +5,7 @@
 #include "component/MediaComponent.h"
 #include "playlist/FolderScan.h"
 #include "playlist/PlaylistBox.h"
+#include "playlist/PlaylistMenu.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -66,6 +67,7 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     List1 = new PlaylistBox(this);
     Label1 = new QLabel(this);
     m_scan = new FolderScan(this);
+    m_menu = new PlaylistMenu(*List1);
 
     Command1->setObjectName(QStringLiteral("Command1"));
     Command2->setObjectName(QStringLiteral("Command2"));
@@ -91,7 +93,8 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
         QStringLiteral("再生画面のフルスクリーン表示とデフォルトサイズを切り替えます"));
     List1->setAccessibleName(QStringLiteral("再生リスト"));
     List1->setAccessibleDescription(
-        QStringLiteral("ファイルをドロップして追加します。ダブルクリックで再生します"));
+        QStringLiteral("ファイルをドロップして追加します。ダブルクリックで再生します。"
+                       "Delete キーで削除、Ctrl+上下キーで移動します"));
     Label1->setAccessibleDescription(statusName);
     // Before anything asks for Label1's interface: the cache owns it from here on.
     QAccessible::registerAccessibleInterface(new StatusAccessible(Label1));
@@ -106,6 +109,13 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     connect(List1, &PlaylistBox::listDoubleClicked, this, &Form1::List1_DblClick);
     connect(m_scan, &FolderScan::found, this, &Form1::takeFound);
     connect(m_scan, &FolderScan::dropEnded, this, &Form1::scanDropEnded);
+    connect(List1, &PlaylistBox::contextMenuAsked, m_menu, &PlaylistMenu::popup);
+    connect(m_menu, &PlaylistMenu::removeAsked, this,
+            [this](int row) { removeEntry(int16::narrow(row)); });
+    connect(m_menu, &PlaylistMenu::moveAsked, this,
+            [this](int row, int step) { moveEntry(int16::narrow(row), step); });
+    connect(m_menu, &PlaylistMenu::repeatChosen, this, &Form1::setRepeatMode);
+    connect(m_menu, &PlaylistMenu::shuffleChosen, this, &Form1::setShuffled);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
@@ -123,6 +133,7 @@ Form2 &Form1::player() {
                 &Form2::playlistChanged);
         connect(entries, &QAbstractItemModel::rowsInserted, form2, &Form2::playlistChanged);
         connect(entries, &QAbstractItemModel::rowsRemoved, form2, &Form2::playlistChanged);
+        connect(entries, &QAbstractItemModel::rowsMoved, form2, &Form2::playlistChanged);
         connect(entries, &QAbstractItemModel::modelReset, form2, &Form2::playlistChanged);
         Q_EMIT playerMade(*form2);
     }
@@ -139,6 +150,7 @@ void Form1::Saisei() {
     Command2->setEnabled(false);
     player().show();
     Label1->setText(selected->text() + QStringLiteral("を再生中"));
+    player().entryPut(entryId(selectedPosition()));
     player().ActiveMovie1().setFileName(List1->pathOf(selectedPosition()));
 }
 
@@ -232,6 +244,57 @@ void Form1::stopRun() {
 void Form1::Command2_Click() {
     m_scan->cancel(); // nothing more of the folders being read
     List1->clear();
+    if (m_form2) {
+        m_form2->entriesCleared();
+    }
+}
+
+void Form1::removeEntry(std::int16_t position) {
+    const EntryId id = entryId(position);
+    if (id == 0) {
+        return;
+    }
+    const std::int16_t selected = selectedPosition();
+    List1->removeEntry(position);
+    const bool wasSelected = position == selected;
+    if (wasSelected) {
+        // As list boxes do: the entry that took its place, else the one before.
+        setSelectedPosition(position < entryCount() ? position : int16::sub(position, 1));
+    }
+    if (m_form2) {
+        m_form2->entryRemoved(id, position, wasSelected);
+    }
+}
+
+void Form1::moveEntry(std::int16_t position, int step) {
+    const int to = position + step;
+    if (entryId(position) != 0 && to >= 0 && to < entryCount()) {
+        List1->moveEntry(position, to);
+    }
+}
+
+void Form1::setRepeatMode(RepeatMode mode) {
+    if (mode == m_repeat) {
+        return;
+    }
+    m_repeat = mode;
+    m_menu->showModes(m_repeat, m_shuffled);
+    if (m_form2) {
+        m_form2->modesChanged();
+    }
+    Q_EMIT modesChanged();
+}
+
+void Form1::setShuffled(bool shuffled) {
+    if (shuffled == m_shuffled) {
+        return;
+    }
+    m_shuffled = shuffled;
+    m_menu->showModes(m_repeat, m_shuffled);
+    if (m_form2) {
+        m_form2->modesChanged();
+    }
+    Q_EMIT modesChanged();
 }
 
 void Form1::Command3_Click() {
@@ -283,6 +346,22 @@ std::int16_t Form1::entryCount() const {
 
 MediaPath Form1::entryPath(std::int16_t position) const {
     return List1->pathOf(position);
+}
+
+PlaylistControl::EntryId Form1::entryId(std::int16_t position) const {
+    // The item itself: a move keeps it, and one removed is deleted, so its address names it
+    // alone while it is in the list.
+    return reinterpret_cast<quintptr>(List1->item(position));
+}
+
+std::int16_t Form1::positionOf(EntryId id) const {
+    // Compared, never followed: an entry removed is no longer there to be read.
+    for (int row = 0; row < List1->count(); ++row) {
+        if (reinterpret_cast<quintptr>(List1->item(row)) == id) {
+            return int16::narrow(row);
+        }
+    }
+    return -1;
 }
 
 void Form1::setStatusText(const QString &text) {

@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class FolderScan;
 class PlaylistBox;
+class PlaylistMenu;
 
 // The main window: the play list, the status label and the three buttons.
 class Form1 : public QWidget, public PlaylistControl {
@@ -46,12 +47,24 @@ public:
     void setSelectedPosition(std::int16_t position) override;
     std::int16_t entryCount() const override;
     MediaPath entryPath(std::int16_t position) const override;
+    EntryId entryId(std::int16_t position) const override;
+    std::int16_t positionOf(EntryId id) const override;
+    RepeatMode repeatMode() const override { return m_repeat; }
+    bool shuffled() const override { return m_shuffled; }
     void setStatusText(const QString &text) override;
     void setClearEnabled(bool enabled) override;
     void showRunEnded() override;
 
     // A run is going: the run button offers to stop it.
     bool runOpen() const;
+
+    // The list as the person shapes it: an entry removed (never its file), or moved one place
+    // up (-1) or down (1).
+    void removeEntry(std::int16_t position);
+    void moveEntry(std::int16_t position, int step);
+    void setRepeatMode(RepeatMode mode);
+    void setShuffled(bool shuffled);
+    PlaylistMenu &listMenu() const { return *m_menu; }
 
     void List1_OLEDragDrop(const QList<MediaPath> &Data);
     // Paths given as text (the command line, tests).
@@ -65,6 +78,8 @@ Q_SIGNALS:
     // The player window has just been made (for the desktop integration, which follows its
     // component).
     void playerMade(Form2 &player);
+    // The repeat or the shuffle changed.
+    void modesChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,5 +96,8 @@ private:
     Form2::ComponentFactory m_makeComponent;
     std::unique_ptr<Form2> m_form2;
     FolderScan *m_scan = nullptr;
+    PlaylistMenu *m_menu = nullptr;
+    RepeatMode m_repeat = RepeatMode::None; // nothing is kept from one start to the next
+    bool m_shuffled = false;
     qsizetype m_leftOut = 0; // of the drops since the list last had room for all
 };

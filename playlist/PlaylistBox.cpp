@@ -2,9 +2,11 @@
 
 #include "playlist/DroppedFiles.h"
 
+#include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 
 PlaylistBox::PlaylistBox(QWidget *parent)
     : QListWidget(parent) {
@@ -12,15 +14,102 @@ PlaylistBox::PlaylistBox(QWidget *parent)
     setSortingEnabled(false);
     setUniformItemSizes(true); // keeps a drop of thousands of names quick
     setAcceptDrops(true);
-    setDragEnabled(false);
-    setDragDropMode(QAbstractItemView::DropOnly);
+    setDragEnabled(true); // an entry dragged within the list moves (startDrag)
+    setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::CopyAction);
 }
 
 namespace {
 constexpr int kPathRole = Qt::UserRole;
+// The row of an entry dragged within the list; never offered to other programs.
+const QString kEntryFormat = QStringLiteral("application/x-varnopi-entry");
 } // namespace
 
+void PlaylistBox::moveEntry(int from, int to) {
+    if (from == to || from < 0 || to < 0 || from >= count() || to >= count()) {
+        return;
+    }
+    // The model's own move keeps the item, its selection and the current entry.
+    if (model()->moveRow(QModelIndex(), from, QModelIndex(), to > from ? to + 1 : to)) {
+        return;
+    }
+    const bool selected = item(from)->isSelected();
+    QListWidgetItem *moved = takeItem(from);
+    insertItem(to, moved);
+    if (selected) {
+        setCurrentItem(moved);
+    }
+}
+
+void PlaylistBox::removeEntry(int row) {
+    delete takeItem(row);
+}
+
+void PlaylistBox::startDrag(Qt::DropActions) {
+    const QModelIndexList dragged = selectedIndexes();
+    if (dragged.isEmpty()) {
+        return;
+    }
+    // Only the row: a move within the list, never names another program could copy.
+    auto *offered = new QMimeData;
+    offered->setData(kEntryFormat, QByteArray::number(dragged.first().row()));
+    auto *drag = new QDrag(this);
+    drag->setMimeData(offered);
+    drag->exec(Qt::MoveAction);
+    showInsertion(-1);
+}
+
+int PlaylistBox::insertionRow(const QPoint &point) const {
+    const QModelIndex at = indexAt(point);
+    if (!at.isValid()) {
+        return count();
+    }
+    const QRect rect = visualRect(at);
+    return point.y() < rect.center().y() ? at.row() : at.row() + 1;
+}
+
+void PlaylistBox::showInsertion(int row) {
+    if (row != m_insertion) {
+        m_insertion = row;
+        viewport()->update();
+    }
+}
+
+void PlaylistBox::paintEvent(QPaintEvent *event) {
+    QListWidget::paintEvent(event);
+    if (m_insertion < 0) {
+        return;
+    }
+    // A line where the dragged entry would go.
+    const int y = m_insertion < count() ? visualRect(model()->index(m_insertion, 0)).top()
+                                        : visualRect(model()->index(count() - 1, 0)).bottom();
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawLine(0, y, viewport()->width(), y);
+}
+
+void PlaylistBox::contextMenuEvent(QContextMenuEvent *event) {
+    // With the pointer, for the entry under it (the selection stays: only the left button
+    // selects); from the keyboard, for the selected entry.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        Q_EMIT contextMenuAsked(indexAt(event->pos()).row(), event->globalPos());
+        return;
+    }
+    const QModelIndexList selected = selectedIndexes();
+    const int row = selected.isEmpty() ? -1 : selected.first().row();
+    const QRect place = row >= 0 ? visualRect(selected.first()) : viewport()->rect();
+    Q_EMIT contextMenuAsked(row, viewport()->mapToGlobal(place.center()));
+}
+
+void PlaylistBox::keyPressEvent(QKeyEvent *event) {
+    // Shift+F10 opens the context menu as the Menu key does.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent asked(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        contextMenuEvent(&asked);
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
 void PlaylistBox::addPaths(const QList<MediaPath> &paths) {
     QStringList texts;
     texts.reserve(paths.size());
@@ -89,7 +178,23 @@ void PlaylistBox::dragEnterEvent(QDragEnterEvent *event) {
     dragMoveEvent(event); // the same answer on entering as at every move
 }
 
+void PlaylistBox::dragLeaveEvent(QDragLeaveEvent *event) {
+    showInsertion(-1);
+    QListWidget::dragLeaveEvent(event);
+}
+
 void PlaylistBox::dragMoveEvent(QDragMoveEvent *event) {
+    if (event->source() == this && event->mimeData()->hasFormat(kEntryFormat)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        const QPoint at = event->position().toPoint();
+        showInsertion(insertionRow(at));
+        // Near an edge the list scrolls, to reach the entries out of sight.
+        if (at.y() < autoScrollMargin() || at.y() > viewport()->height() - autoScrollMargin()) {
+            startAutoScroll();
+        }
+        return;
+    }
     if (event->mimeData()->hasUrls()) {
         // A copy, never a move: the source must keep its files.
         event->setDropAction(Qt::CopyAction);
@@ -100,6 +205,18 @@ void PlaylistBox::dragMoveEvent(QDragMoveEvent *event) {
 }
 
 void PlaylistBox::dropEvent(QDropEvent *event) {
+    showInsertion(-1);
+    if (event->source() == this && event->mimeData()->hasFormat(kEntryFormat)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        bool ok = false;
+        const int from = event->mimeData()->data(kEntryFormat).toInt(&ok);
+        const int before = insertionRow(event->position().toPoint());
+        if (ok) {
+            moveEntry(from, before > from ? before - 1 : before);
+        }
+        return;
+    }
     if (!event->mimeData()->hasUrls()) {
         event->ignore();
         return;

@@ -8,6 +8,7 @@
 #include "support/TestMedia.h"
 
 #include "component/VolumeControl.h"
+#include "playlist/PlaylistMenu.h"
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void playerMethods();
     void fileOfUnknownLength();
     void runStaysPlayingBetweenEntries();
+    void repeatAndShuffleOverTheBus();
 
 private:
     void enter(Program &program, const QString &situation);
@@ -289,8 +291,9 @@ void DesktopTest::playerProperties_data() {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QStringList>("expected"); // parts of GetAll, as gdbus prints it
 
-    const QStringList always{"'Rate': <1.0>", "'MinimumRate': <0.5>", "'MaximumRate': <2.0>",
-                             "'CanControl': <true>", "'Volume': <1.0>"};
+    const QStringList always{
+        "'Rate': <1.0>",   "'MinimumRate': <0.5>",   "'MaximumRate': <2.0>", "'CanControl': <true>",
+        "'Volume': <1.0>", "'LoopStatus': <'None'>", "'Shuffle': <false>"};
     QTest::newRow("nothing selected")
         << "nothing selected"
         << always + QStringList{"'PlaybackStatus': <'Stopped'>",
@@ -552,6 +555,55 @@ void DesktopTest::runStaysPlayingBetweenEntries() {
     QVERIFY2(m_screenSaver.calls ==
                  (QStringList{QStringLiteral("Inhibit:Varnopi"), QStringLiteral("UnInhibit")}),
              qPrintable(m_screenSaver.calls.join(u' ')));
+}
+
+void DesktopTest::repeatAndShuffleOverTheBus() {
+    // Written by a client, by the list's menu, read back and announced; then a run repeated
+    // from the bus plays its two entries over again until Stop.
+    Program program({media("video-sound.mp4"), media("video-silent.mp4")});
+    const Watch watch;
+    const auto set = [](const QString &property, const QString &value) {
+        return gdbusCall(QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                         {playerInterface, property, value})
+            .code;
+    };
+    PlaylistMenu &menu = program.form1.listMenu();
+
+    QCOMPARE(set(QStringLiteral("LoopStatus"), QStringLiteral("<'Track'>")), 0);
+    QCOMPARE(program.form1.repeatMode(), RepeatMode::Track);
+    QVERIFY(menu.repeatAction(RepeatMode::Track).isChecked());
+    QCOMPARE(set(QStringLiteral("LoopStatus"), QStringLiteral("<'Sometimes'>")), 0); // ignored
+    QCOMPARE(playerctl({QStringLiteral("loop")}).out, QStringLiteral("Track"));
+    menu.repeatAction(RepeatMode::None).trigger();
+    QCOMPARE(playerProperty(QStringLiteral("LoopStatus")), QStringLiteral("(<'None'>,)"));
+    QCOMPARE(set(QStringLiteral("Shuffle"), QStringLiteral("<true>")), 0);
+    QVERIFY(menu.shuffleAction().isChecked());
+    menu.shuffleAction().trigger();
+    QCOMPARE(playerctl({QStringLiteral("shuffle")}).out, QStringLiteral("Off"));
+    QTRY_COMPARE(watch.announced(QStringLiteral("LoopStatus")),
+                 (QList<QVariant>{QStringLiteral("Track"), QStringLiteral("None")}));
+    QTRY_COMPARE(watch.announced(QStringLiteral("Shuffle")), (QList<QVariant>{true, false}));
+
+    QCOMPARE(playerctl({QStringLiteral("loop"), QStringLiteral("Playlist")}).code, 0);
+    QCOMPARE(program.form1.repeatMode(), RepeatMode::Playlist);
+    QStringList started;
+    QObject::connect(&program.component(), &MediaComponent::StateChange, &program.form1,
+                     [&](std::int32_t oldState, std::int32_t newState) {
+                         if (newState == MediaComponent::Running &&
+                             oldState != MediaComponent::Paused) {
+                             started.append(program.label());
+                         }
+                     });
+    program.form1.List1->setCurrentRow(1);
+    QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
+    // The second entry, then the first and the second again, and on.
+    QTRY_VERIFY_WITH_TIMEOUT(started.size() >= 3, 20000);
+    QVERIFY(program.form1.runOpen());
+    const QString second = media("video-silent.mp4") + playing;
+    QCOMPARE(started.mid(0, 3), (QStringList{second, media("video-sound.mp4") + playing, second}));
+    QCOMPARE(playerctl({QStringLiteral("stop")}).code, 0);
+    QTRY_VERIFY(testsupport::runClosed(program.form1));
+    QCOMPARE(program.label(), ended);
 }
 
 int main(int argc, char *argv[]) {

@@ -196,8 +196,8 @@ void PlaylistRunTest::upcomingFollowsTheRun() {
     // Entries gone: nothing after the selection.
     const std::unique_ptr<QListWidgetItem> removed(w.form1.List1->takeItem(5));
     QCOMPARE(w.fake->upcoming, QString());
-    w.dropFiles(1, QStringLiteral("/late/")); // back within the run's length
-    QCOMPARE(w.fake->upcoming, QStringLiteral("/late/0.mp4"));
+    w.dropFiles(1, QStringLiteral("/late/")); // not one of the run's entries
+    QCOMPARE(w.fake->upcoming, QString());
 
     w.form1.Command1_Click(); // 停止
     QCOMPARE(w.fake->upcoming, QString());

@@ -23,6 +23,15 @@ struct RecordingPlaylist : PlaylistControl {
     MediaPath entryPath(std::int16_t position) const override {
         return QStringLiteral("/e%1").arg(position);
     }
+    // Nothing is removed or moved here: an entry is its position.
+    EntryId entryId(std::int16_t position) const override {
+        return position >= 0 && position < count ? EntryId(position + 1) : 0;
+    }
+    std::int16_t positionOf(EntryId id) const override {
+        return id >= 1 && id <= EntryId(count) ? std::int16_t(id - 1) : std::int16_t{-1};
+    }
+    RepeatMode repeatMode() const override { return RepeatMode::None; }
+    bool shuffled() const override { return false; }
     void Saisei() override {
         log.append(QStringLiteral("play %1").arg(selection));
         if (onSaisei) {

@@ -66,12 +66,7 @@ bool dragFromOtherProgram(const QByteArrayList &uris, QWidget *target, bool rawB
     const QPoint from(ready[1].toInt(), ready[2].toInt());
     const QPoint to = target->mapToGlobal(target->rect().center());
 
-    QProcess pointer;
-    pointer.start(QStringLiteral("xdotool"), dragSteps(from, to));
-    const bool moved =
-        pointer.waitForStarted() &&
-        QTest::qWaitFor([&pointer] { return pointer.state() == QProcess::NotRunning; }, 20000) &&
-        pointer.exitStatus() == QProcess::NormalExit && pointer.exitCode() == 0;
+    const bool moved = dragWithPointer(from, to);
     // The target reads the data from the source after the drop: the source stays up meanwhile.
     const bool answered = QTest::qWaitFor([&source] { return source.canReadLine(); }, 10000);
     const bool dropped = answered && source.readLine().trimmed() == "dropped 1";
@@ -79,6 +74,18 @@ bool dragFromOtherProgram(const QByteArrayList &uris, QWidget *target, bool rawB
     source.terminate();
     source.waitForFinished();
     return moved && dropped;
+}
+
+bool xdotool(const QStringList &words) {
+    QProcess pointer;
+    pointer.start(QStringLiteral("xdotool"), words);
+    return pointer.waitForStarted() &&
+           QTest::qWaitFor([&pointer] { return pointer.state() == QProcess::NotRunning; }, 20000) &&
+           pointer.exitStatus() == QProcess::NormalExit && pointer.exitCode() == 0;
+}
+
+bool dragWithPointer(QPoint from, QPoint to) {
+    return xdotool(dragSteps(from, to));
 }
 
 QByteArray managerUri(const QByteArray &path) {

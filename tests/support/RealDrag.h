@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QPoint>
+#include <QStringList>
 
 class QWidget;
 
@@ -12,6 +14,13 @@ namespace testsupport {
 // With `rawBytes` the list carries the bytes of a name that are not ASCII as they are, not
 // percent-encoded, as some programs write it.
 bool dragFromOtherProgram(const QByteArrayList &uris, QWidget *target, bool rawBytes = false);
+
+// The pointer pressed at `from` and released at `to` (on the screen) through the X server, in the
+// steps that make a drag start and land every time, the event loop running meanwhile.
+bool dragWithPointer(QPoint from, QPoint to);
+
+// xdotool with these words, the event loop running meanwhile; true once it ran them all.
+bool xdotool(const QStringList &words);
 
 // A local path as a file manager's `text/uri-list` names it: every byte outside the unreserved
 // characters percent-encoded, the bytes that are not UTF-8 included.
