@@ -45,6 +45,8 @@ public:
     bool canSeek() const;
 
     void raise();
+    // The file at a local file address joins the list and plays, as an open from the desktop.
+    void open(const QString &address);
     void quit();
     void next();
     void previous();
