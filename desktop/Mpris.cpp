@@ -8,7 +8,7 @@
 
 namespace {
 const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString serviceName = QStringLiteral("org.mpris.MediaPlayer2.varnopi");
+const QString mprisName = QStringLiteral("org.mpris.MediaPlayer2.varnopi");
 } // namespace
 
 Mpris::Mpris(PlayerLink &link, QObject *parent)
@@ -23,8 +23,8 @@ Mpris::Mpris(PlayerLink &link, QObject *parent)
     if (!bus.registerObject(objectPath, this, QDBusConnection::ExportAdaptors)) {
         return;
     }
-    if (bus.registerService(serviceName)) {
-        m_serviceName = serviceName;
+    if (bus.registerService(mprisName)) {
+        m_serviceName = mprisName;
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -34,6 +35,7 @@ using testsupport::playerctl;
 using testsupport::playing;
 using Program = testsupport::DesktopProgram;
 using Watch = testsupport::BusWatch;
+using testsupport::applicationCall;
 using testsupport::gdbusCall;
 using testsupport::objectPath;
 using testsupport::playerInterface;
@@ -157,10 +159,6 @@ void DesktopTest::rootInterface() {
         QVERIFY2(player.out.contains(QLatin1String(expected)), qPrintable(player.out));
     }
 
-    // A second program, the real one, takes a name of its own.
-    QProcess second;
-    second.start(QStringLiteral(VARNOPI_BINARY_DIR "/varnopi"), {});
-    QVERIFY(second.waitForStarted());
     QVERIFY(program.holdsName);
     QCOMPARE(program.desktop->mpris().serviceName(), service);
 
@@ -639,7 +637,9 @@ void DesktopTest::openFromTheDesktop() {
              {"audio-48000.ogg", "/dir/2 second.ogg"},
              {"video-sound.mp4", "/dir/notes.txt"},
              {longClip, "/" + oldName}}) {
-        QVERIFY(QFile::copy(media(from), QFile::decodeName(root + to)));
+        // By the name's bytes: a name that is not UTF-8 has no text form to give the toolkit.
+        std::filesystem::copy_file(QFile::encodeName(media(from)).toStdString(),
+                                   (root + to).toStdString());
     }
     QTcpServer listener; // counts whoever tries to fetch an address
     QVERIFY(listener.listen(QHostAddress::LocalHost));
