@@ -213,6 +213,11 @@ void Form1::playRow(int row) {
     // As a double-click on it: a run under way goes on from there.
     setSelectedPosition(int16::narrow(row));
     Saisei();
+    // Opened from elsewhere (a file manager in front): the picture comes to the front too.
+    if (m_form2 && m_form2->isVisible()) {
+        m_form2->raise();
+        m_form2->activateWindow();
+    }
 }
 
 qsizetype Form1::takeDrop(qsizetype offered) {

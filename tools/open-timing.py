@@ -56,7 +56,7 @@ class Screen:
             for px in range(0, len(data), 4):
                 b, g, r = data[px], data[px + 1], data[px + 2]
                 hit = (r > 200 and g < 70 and b < 70) if colour == "red" else \
-                      (g > 200 and r < 70 and b < 70)
+                      (g > 200 and r < 130 and b < 70)
                 run = run + 1 if hit else 0
                 if run >= 32:
                     return True
@@ -117,7 +117,7 @@ def name_owned(name):
 def main():
     scratch, runs = sys.argv[1], int(sys.argv[2])
     marker = b"VARNOPI_OPEN_TIMING=" + scratch.encode()
-    red, green = os.path.join(scratch, "red.mp4"), os.path.join(scratch, "green.mp4")
+    red, green = os.path.join(scratch, "red.mp4"), os.path.join(scratch, "lime.mp4")
     screen = Screen()
     rows = {k: [] for k in ["program, not running", "program, running",
                             "mpv, not running", "mpv, another running"]}

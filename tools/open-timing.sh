@@ -20,7 +20,7 @@ Name=mpv
 Exec=mpv %U
 MimeType=video/mp4;
 ENTRY
-for colour in red green; do
+for colour in red lime; do
     ffmpeg -nostdin -loglevel error -f lavfi -i "color=c=$colour:s=640x480:rate=25:duration=60" \
         -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$scratch/$colour.mp4"
 done
