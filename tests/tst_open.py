@@ -208,6 +208,30 @@ class OpenFromTheDesktop(unittest.TestCase):
                               timeout=TIMEOUT)
         self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
 
+    def double_click_in_file_manager(self, name):
+        """pcmanfm-qt shows the folder; its entry is found over AT-SPI and double-clicked
+        through the X server, as a person does."""
+        manager = subprocess.Popen(["pcmanfm-qt", self.files], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (manager.terminate(), manager.wait(timeout=10)))
+
+        def entry():
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is None or "pcmanfm" not in (app.name or "").lower():
+                    continue
+                found = pyatspi.findDescendant(app, lambda n: n is not None and n.name == name
+                                               and n.getRoleName() in ("list item", "table cell"))
+                if found is not None:
+                    box = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    if box.width > 0:
+                        return box
+            return None
+
+        box = pump_until(entry, f"{name!r} in the file manager")
+        x, y = box.x + min(box.width // 2, 20), box.y + box.height // 2
+        self.run_tool("xdotool", "mousemove", str(x), str(y), "sleep", "0.3",
+                      "click", "--repeat", "2", "--delay", "80", "1")
+
     def test_opens(self):
         f = lambda name: os.path.join(self.files, name)
         http = f"http://127.0.0.1:{self.listener.port}/clip.mp4"
@@ -235,9 +259,15 @@ class OpenFromTheDesktop(unittest.TestCase):
              [b"clip.mp4", b"other.mp4", b"dir/1 first.mp4", b"dir/2 second.ogg", OLD_NAME,
               OLD_NAME], None, OLD_NAME),
         ]
+        # A double-click on a file in the file manager, which opens it with the default player.
+        steps.append(("pcmanfm-qt's double-click", "other.mp4",
+                      steps[-1][2] + [b"other.mp4"], None, b"other.mp4"))
         for what, command, entries, label, plays in steps:
             with self.subTest(what):
-                self.run_tool(*command)
+                if isinstance(command, str):
+                    self.double_click_in_file_manager(command)
+                else:
+                    self.run_tool(*command)
                 if type(self).pid is None:
                     type(self).pid = pump_until(lambda: self.owner_pid(APP_ID),
                                                 "the program on the bus")
