@@ -5,6 +5,7 @@
 #include "playlist/Form1.h"
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 
 ApplicationAdaptor::ApplicationAdaptor(QObject &object, Form1 &form1)
     : QDBusAbstractAdaptor(&object)
@@ -17,9 +18,12 @@ void ApplicationAdaptor::Activate(const QVariantMap &) {
 }
 
 void ApplicationAdaptor::Open(const QStringList &uris, const QVariantMap &) {
-    qCDebug(lcDesktop) << "open of" << uris.size() << "addresses";
+    QElapsedTimer clock; // what the windows wait for: the rest is read off their thread
+    clock.start();
     Activate({});
     openAddresses(m_form1, uris);
+    qCDebug(lcDesktop) << "open of" << uris.size() << "addresses handed over in" << clock.elapsed()
+                       << "ms";
 }
 
 void ApplicationAdaptor::ActivateAction(const QString &action_name, const QVariantList &,
