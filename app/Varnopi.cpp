@@ -14,7 +14,7 @@ void prepareApplication(QApplication &app) {
     app.setApplicationName(QStringLiteral("Varnopi"));
     app.setApplicationVersion(QStringLiteral("0.01"));
     // No display name: Qt would append it to every window title, the player's blank one too.
-    app.setDesktopFileName(QStringLiteral("varnopi"));
+    app.setDesktopFileName(QStringLiteral("io.github.varnopi.Varnopi"));
     app.setQuitOnLastWindowClosed(false); // the playlist window's close ends the program
 #if defined(__GLIBC__)
     // Fixed limits instead of the C library's moving ones, which follow the largest mapped

@@ -1,4 +1,5 @@
 #include "app/Varnopi.h"
+#include "desktop/ApplicationService.h"
 #include "desktop/DesktopIntegration.h"
 #include "playlist/Form1.h"
 
@@ -15,6 +16,12 @@ int main(int argc, char *argv[]) {
         // QApplication does: the windows, and the video's window the engine draws into, are
         // taken down through the toolkit.
         Form1 form1(varnopi::engineComponentFactory());
+        // One program: a start while another runs hands over to it (its playlist window comes
+        // up) and ends, showing nothing.
+        ApplicationService application(form1);
+        if (application.claim() == ApplicationService::Claim::HeldByAnother) {
+            return ApplicationService::activateHolder() ? 0 : 1;
+        }
         const DesktopIntegration desktop(form1);
         form1.show();
         status = QApplication::exec();

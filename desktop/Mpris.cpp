@@ -3,13 +3,12 @@
 #include "desktop/MprisPlayer.h"
 #include "desktop/MprisRoot.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
 namespace {
 const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString baseName = QStringLiteral("org.mpris.MediaPlayer2.varnopi");
+const QString mprisName = QStringLiteral("org.mpris.MediaPlayer2.varnopi");
 } // namespace
 
 Mpris::Mpris(PlayerLink &link, QObject *parent)
@@ -24,13 +23,8 @@ Mpris::Mpris(PlayerLink &link, QObject *parent)
     if (!bus.registerObject(objectPath, this, QDBusConnection::ExportAdaptors)) {
         return;
     }
-    for (const QString &name :
-         {baseName,
-          baseName + QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid())}) {
-        if (bus.registerService(name)) {
-            m_serviceName = name;
-            return;
-        }
+    if (bus.registerService(mprisName)) {
+        m_serviceName = mprisName;
     }
 }
 

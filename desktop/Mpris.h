@@ -6,8 +6,8 @@
 class PlayerLink;
 
 // The program's place on the session bus for the desktop's media controls and media keys
-// (MPRIS 2): org.mpris.MediaPlayer2.varnopi, or ….varnopi.instance<pid> when another
-// instance holds that name, with the object /org/mpris/MediaPlayer2.
+// (MPRIS 2): org.mpris.MediaPlayer2.varnopi, with the object /org/mpris/MediaPlayer2. One program
+// runs at a time (ApplicationService), so the name is its own.
 class Mpris : public QObject {
     Q_OBJECT
 public:

@@ -200,8 +200,8 @@ void MprisPlayer::SetPosition(const QDBusObjectPath &TrackId, qlonglong Position
     m_link.seek(static_cast<double>(Position) / kMicroseconds);
 }
 
-void MprisPlayer::OpenUri(const QString &) {
-    // Nothing is opened but what the user drops on the list (no schemes are offered).
+void MprisPlayer::OpenUri(const QString &Uri) {
+    m_link.open(Uri);
 }
 
 QVariantMap MprisPlayer::announced() const {

@@ -1,5 +1,6 @@
 #include "desktop/MprisRoot.h"
 
+#include "desktop/MediaTypes.h"
 #include "desktop/PlayerLink.h"
 
 MprisRoot::MprisRoot(QObject &object, PlayerLink &link)
@@ -12,4 +13,8 @@ void MprisRoot::Raise() {
 
 void MprisRoot::Quit() {
     m_link.quit();
+}
+
+QStringList MprisRoot::supportedMimeTypes() const {
+    return supportedMediaTypes();
 }

@@ -5,8 +5,8 @@
 
 class PlayerLink;
 
-// org.mpris.MediaPlayer2: who the program is. It opens only what the user drops, so it offers
-// no URI schemes or MIME types, and it has no track list of its own on the bus.
+// org.mpris.MediaPlayer2: who the program is. It opens local files (OpenUri) of the media types
+// its desktop entry names, and it has no track list of its own on the bus.
 class MprisRoot : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
@@ -24,9 +24,9 @@ public:
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("Varnopi"); }
-    QString desktopEntry() const { return QStringLiteral("varnopi"); }
-    QStringList supportedUriSchemes() const { return {}; }
-    QStringList supportedMimeTypes() const { return {}; }
+    QString desktopEntry() const { return QStringLiteral("io.github.varnopi.Varnopi"); }
+    QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
+    QStringList supportedMimeTypes() const;
 
 public Q_SLOTS:
     void Raise();

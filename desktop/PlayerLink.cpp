@@ -2,6 +2,7 @@
 
 #include "base/PlayerCodes.h"
 #include "component/MediaComponent.h"
+#include "desktop/OpenAddresses.h"
 #include "player/Form2.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
@@ -187,6 +188,10 @@ void PlayerLink::raise() {
     m_form1.showNormal();
     m_form1.raise();
     m_form1.activateWindow();
+}
+
+void PlayerLink::open(const QString &address) {
+    openAddresses(m_form1, {address});
 }
 
 void PlayerLink::quit() {

@@ -51,6 +51,8 @@ public:
     void setShuffled(bool shuffled);
 
     void raise();
+    // The file at a local file address joins the list and plays, as an open from the desktop.
+    void open(const QString &address);
     void quit();
     void next();
     void previous();

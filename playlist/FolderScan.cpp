@@ -152,11 +152,11 @@ bool FolderScan::needsScan(const QList<MediaPath> &drop) const {
     return false;
 }
 
-void FolderScan::add(const QList<MediaPath> &drop) {
+void FolderScan::add(const QList<MediaPath> &drop, Missing missing) {
     ++m_pending;
     {
         const std::scoped_lock lock(m_mutex);
-        m_jobs.push_back({drop, m_generation});
+        m_jobs.push_back({drop, m_generation, missing});
     }
     m_wake.notify_one();
 }
@@ -184,19 +184,23 @@ void FolderScan::run(const std::stop_token &stop) {
         Reader reader(*this, job.generation);
         bool anyFolder = false;
         qsizetype fromFolders = 0;
+        qsizetype leftOut = 0;
         for (const MediaPath &path : std::as_const(job.paths)) {
             if (reader.cancelled()) {
                 break;
             }
-            if (DirectoryListing::kindOf(path.native()) == DirectoryListing::Kind::Folder) {
+            const DirectoryListing::Kind kind = DirectoryListing::kindOf(path.native());
+            if (kind == DirectoryListing::Kind::Folder) {
                 anyFolder = true;
                 fromFolders += reader.expand(path.native());
+            } else if (kind == DirectoryListing::Kind::Other && job.missing == Missing::LeftOut) {
+                ++leftOut;
             } else {
                 reader.take(path); // a file dropped on its own is taken whatever it is
             }
         }
         reader.flush();
-        postEnd(job.generation, anyFolder && fromFolders == 0);
+        postEnd(job.generation, anyFolder && fromFolders == 0, leftOut);
     }
 }
 
@@ -211,13 +215,13 @@ void FolderScan::post(std::uint64_t generation, QList<MediaPath> paths) {
         Qt::QueuedConnection);
 }
 
-void FolderScan::postEnd(std::uint64_t generation, bool foldersGaveNothing) {
+void FolderScan::postEnd(std::uint64_t generation, bool foldersGaveNothing, qsizetype leftOut) {
     QMetaObject::invokeMethod(
         this,
-        [this, generation, foldersGaveNothing] {
+        [this, generation, foldersGaveNothing, leftOut] {
             if (isCurrent(generation)) {
                 --m_pending;
-                Q_EMIT dropEnded(foldersGaveNothing);
+                Q_EMIT dropEnded(foldersGaveNothing, leftOut);
             }
         },
         Qt::QueuedConnection);

@@ -28,7 +28,9 @@ public:
     // Whether a drop must wait for the scan: it holds a folder, or drops before it are still
     // being read. Otherwise its files may be taken as they are, at once.
     bool needsScan(const QList<MediaPath> &drop) const;
-    void add(const QList<MediaPath> &drop);
+    // What becomes of a name that is neither a file nor a folder.
+    enum class Missing { Taken, LeftOut };
+    void add(const QList<MediaPath> &drop, Missing missing = Missing::Taken);
     // Ends every drop under way or waiting: nothing more of them arrives.
     void cancel();
     bool isBusy() const { return m_pending > 0; }
@@ -36,19 +38,20 @@ public:
 Q_SIGNALS:
     void found(const QList<MediaPath> &paths);
     // A drop is done; `foldersGaveNothing`: it held folders and none of them had anything to
-    // play.
-    void dropEnded(bool foldersGaveNothing);
+    // play; `leftOut`: the names left out as naming nothing (Missing::LeftOut).
+    void dropEnded(bool foldersGaveNothing, qsizetype leftOut);
 
 private:
     struct Job {
         QList<MediaPath> paths;
         std::uint64_t generation = 0;
+        Missing missing = Missing::Taken;
     };
     class Reader;
 
     void run(const std::stop_token &stop);
     void post(std::uint64_t generation, QList<MediaPath> paths);
-    void postEnd(std::uint64_t generation, bool foldersGaveNothing);
+    void postEnd(std::uint64_t generation, bool foldersGaveNothing, qsizetype leftOut);
     bool isCurrent(std::uint64_t generation) const { return m_generation == generation; }
 
     std::mutex m_mutex;

@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <iterator>
+#include <utility>
+
 namespace {
 // The layout is designed in twips, 15 to a logical pixel.
 constexpr QRect twips(int left, int top, int width, int height) {
@@ -46,6 +49,8 @@ public:
 } // namespace
 
 const QString Form1::nothingToPlay = QStringLiteral("再生できるファイルがありません");
+const QString Form1::notTaken =
+    QStringLiteral("ローカルのファイルとして見つからないため %1 件を追加できませんでした");
 
 // The icon lives in a static library, whose resources are not registered by themselves.
 static void initIcon() {
@@ -164,26 +169,66 @@ void Form1::List1_OLEDragDrop(const QStringList &Data) {
 }
 
 void Form1::List1_OLEDragDrop(const QList<MediaPath> &Data) {
-    const bool scanning = m_scan->isBusy();
-    if (!scanning) {
+    addNames(Data, Arrival::Dropped);
+}
+
+void Form1::addNames(const QList<MediaPath> &names, Arrival arrival) {
+    if (!m_scan->isBusy()) {
         m_leftOut = 0;
     }
-    if (scanning || m_scan->needsScan(Data)) {
+    QList<MediaPath> local;
+    local.reserve(names.size());
+    std::copy_if(names.begin(), names.end(), std::back_inserter(local),
+                 [](const MediaPath &path) { return !path.isEmpty(); });
+    const qsizetype notLocal = names.size() - local.size();
+    if (arrival == Arrival::Opened) {
+        // Every name is looked up, off this thread: an open may name tens of thousands.
+        m_arrivals.push_back({true, notLocal});
+        m_scan->add(local, FolderScan::Missing::LeftOut);
+    } else if (m_scan->isBusy() || m_scan->needsScan(local)) {
         // Folders are read off this thread; the list fills as their files are found, and a drop
         // made meanwhile waits its turn.
-        m_scan->add(Data);
-        return;
+        m_arrivals.push_back({false, notLocal});
+        m_scan->add(local);
+    } else {
+        List1->addPaths(local.first(takeDrop(local.size())));
+        if (notLocal > 0) {
+            Label1->setText(notTaken.arg(notLocal));
+        }
     }
-    List1->addPaths(Data.first(takeDrop(Data.size())));
 }
 
 void Form1::takeFound(const QList<MediaPath> &paths) {
-    List1->addPaths(paths.first(takeDrop(paths.size())));
+    const int first = List1->count();
+    const qsizetype taken = takeDrop(paths.size());
+    List1->addPaths(paths.first(taken));
+    if (taken > 0 && !m_arrivals.empty() && std::exchange(m_arrivals.front().playFirst, false)) {
+        playRow(first);
+    }
 }
 
-void Form1::scanDropEnded(bool foldersGaveNothing) {
-    if (foldersGaveNothing) {
+void Form1::scanDropEnded(bool foldersGaveNothing, qsizetype missing) {
+    const qsizetype left = m_arrivals.empty() ? missing : m_arrivals.front().notLocal + missing;
+    if (!m_arrivals.empty()) {
+        m_arrivals.pop_front();
+    }
+    // Said last, over the name of what plays: the player window shows that, and this would be
+    // lost otherwise.
+    if (left > 0) {
+        Label1->setText(notTaken.arg(left));
+    } else if (foldersGaveNothing) {
         Label1->setText(nothingToPlay);
+    }
+}
+
+void Form1::playRow(int row) {
+    // As a double-click on it: a run under way goes on from there.
+    setSelectedPosition(int16::narrow(row));
+    Saisei();
+    // Opened from elsewhere (a file manager in front): the picture comes to the front too.
+    if (m_form2 && m_form2->isVisible()) {
+        m_form2->raise();
+        m_form2->activateWindow();
     }
 }
 
@@ -243,6 +288,7 @@ void Form1::stopRun() {
 
 void Form1::Command2_Click() {
     m_scan->cancel(); // nothing more of the folders being read
+    m_arrivals.clear();
     List1->clear();
     if (m_form2) {
         m_form2->entriesCleared();
@@ -320,6 +366,7 @@ void Form1::Form_Unload() {
     // Ends the program at once: the player window, the playback and any folder's scan go with
     // it.
     m_scan->cancel();
+    m_arrivals.clear();
     if (m_form2) {
         m_form2->hide();
     }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 class QLabel;
@@ -24,6 +25,18 @@ public:
     static constexpr std::chrono::milliseconds prepareDelay{50};
     // Label1 after a drop of folders that hold no audio or video file.
     static const QString nothingToPlay;
+    // Label1 after an open of names that are not local files or name nothing; %1 is how many.
+    static const QString notTaken;
+
+    // How names reached the list.
+    enum class Arrival {
+        // Dropped on the list: each name is taken whatever it is.
+        Dropped,
+        // Opened by the desktop (a file manager's Open, the default player): a name that names
+        // no file or folder is left out, and the first entry the open adds plays as a
+        // double-click on it would.
+        Opened,
+    };
 
     explicit Form1(Form2::ComponentFactory makeComponent, QWidget *parent = nullptr);
     ~Form1() override;
@@ -65,6 +78,11 @@ public:
     void setRepeatMode(RepeatMode mode);
     void setShuffled(bool shuffled);
     PlaylistMenu &listMenu() const { return *m_menu; }
+    // The one way into the list, for every source of names: a drop, the desktop's open, a
+    // playlist's entries. In the order given; a folder stands for the media files in it and
+    // below it (FolderScan); an empty path, a name that could not be read as a local file, is
+    // left out and counted; at most 32767 entries, and Label1 says what was left out.
+    void addNames(const QList<MediaPath> &names, Arrival arrival);
 
     void List1_OLEDragDrop(const QList<MediaPath> &Data);
     // Paths given as text (the command line, tests).
@@ -90,7 +108,8 @@ private:
     // rest were left out.
     qsizetype takeDrop(qsizetype offered);
     void takeFound(const QList<MediaPath> &paths);
-    void scanDropEnded(bool foldersGaveNothing);
+    void scanDropEnded(bool foldersGaveNothing, qsizetype missing);
+    void playRow(int row);
     void preparePlayer();
 
     Form2::ComponentFactory m_makeComponent;
@@ -100,4 +119,11 @@ private:
     RepeatMode m_repeat = RepeatMode::None; // nothing is kept from one start to the next
     bool m_shuffled = false;
     qsizetype m_leftOut = 0; // of the drops since the list last had room for all
+    // One for each arrival handed to the scan, in its order: what its first entry does, and how
+    // many of its names were not local files.
+    struct Arriving {
+        bool playFirst = false;
+        qsizetype notLocal = 0;
+    };
+    std::deque<Arriving> m_arrivals;
 };

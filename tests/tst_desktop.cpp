@@ -13,13 +13,19 @@
 #include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusReply>
 #include <QDBusVariant>
+#include <QDir>
+#include <QHostAddress>
 #include <QPushButton>
 #include <QSlider>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -30,6 +36,7 @@ using testsupport::playerctl;
 using testsupport::playing;
 using Program = testsupport::DesktopProgram;
 using Watch = testsupport::BusWatch;
+using testsupport::applicationCall;
 using testsupport::gdbusCall;
 using testsupport::objectPath;
 using testsupport::playerInterface;
@@ -62,6 +69,10 @@ private Q_SLOTS:
     void fileOfUnknownLength();
     void runStaysPlayingBetweenEntries();
     void repeatAndShuffleOverTheBus();
+    void openFromTheDesktop_data();
+    void openFromTheDesktop();
+    void openOfTensOfThousands();
+    void applicationHasNoActions();
 
 private:
     void enter(Program &program, const QString &situation);
@@ -139,9 +150,9 @@ void DesktopTest::rootInterface() {
     const ToolResult root = getAll(QStringLiteral("org.mpris.MediaPlayer2"));
     QCOMPARE(root.code, 0);
     for (const char *expected :
-         {"'Identity': <'Varnopi'>", "'DesktopEntry': <'varnopi'>", "'CanRaise': <true>",
-          "'CanQuit': <true>", "'HasTrackList': <false>", "'SupportedUriSchemes': <@as []>",
-          "'SupportedMimeTypes': <@as []>"}) {
+         {"'Identity': <'Varnopi'>", "'DesktopEntry': <'io.github.varnopi.Varnopi'>",
+          "'CanRaise': <true>", "'CanQuit': <true>", "'HasTrackList': <false>",
+          "'SupportedUriSchemes': <['file']>", "'SupportedMimeTypes': <['video/mp4', "}) {
         QVERIFY2(root.out.contains(QLatin1String(expected)), qPrintable(root.out));
     }
     const ToolResult player = getAll(QStringLiteral("org.mpris.MediaPlayer2.Player"));
@@ -150,19 +161,34 @@ void DesktopTest::rootInterface() {
         QVERIFY2(player.out.contains(QLatin1String(expected)), qPrintable(player.out));
     }
 
-    // A second program, the real one, takes a name of its own.
+    QVERIFY(program.holdsName);
+    QCOMPARE(program.desktop->mpris().serviceName(), service);
+
+    // A second program, the real one, hands over to this one: the playlist window comes up, and
+    // the second ends without taking a name or touching the list.
+    program.form1.hide();
     QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(QStringLiteral(VARNOPI_BINARY_DIR "/varnopi"), {});
     QVERIFY(second.waitForStarted());
-    const QString secondName = service + QStringLiteral(".instance%1").arg(second.processId());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QDBusConnection::sessionBus().interface()->isServiceRegistered(secondName), 10000);
-    QVERIFY(runTool(QStringLiteral("playerctl"), {QStringLiteral("-l")})
-                .out.split(QLatin1Char('\n'))
-                .contains(QStringLiteral("varnopi.instance%1").arg(second.processId())));
-    second.terminate();
-    QVERIFY(second.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY(program.form1.isVisible());
+    QCOMPARE(program.form1.List1->count(), 1);
+    QCOMPARE(program.label(), QString());
+    const QDBusConnectionInterface &bus = *QDBusConnection::sessionBus().interface();
+    for (const QString &name : {ApplicationService::name, service}) {
+        QCOMPARE(qint64{bus.servicePid(name).value()}, QCoreApplication::applicationPid());
+    }
+    QStringList names =
+        bus.registeredServiceNames().value().filter(QStringLiteral("varnopi"), Qt::CaseInsensitive);
+    names.sort();
+    QCOMPARE(names, (QStringList{ApplicationService::name, service}));
 
+    program.form1.hide();
+    QCOMPARE(applicationCall(QStringLiteral("Activate"), {QStringLiteral("{}")}).code, 0);
+    QTRY_VERIFY(program.form1.isVisible());
     program.form1.hide();
     QCOMPARE(gdbusCall(QStringLiteral("org.mpris.MediaPlayer2.Raise")).code, 0);
     QTRY_VERIFY(program.form1.isVisible());
@@ -390,7 +416,9 @@ void DesktopTest::playerMethods_data() {
     row("Next, paused", "paused", "Next", "Paused, entry 1, を再生中, shown", "0");
     row("Next, stopped", "stopped", "Next", stoppedAt0);
     row("Next after the end", "ended", "Next", "Stopped, entry 0, 再生終了, shown");
-    row("OpenUri", "stopped", "OpenUri", stoppedAt0);
+    // An open of one file: it joins the list and plays, as a double-click on it.
+    row("OpenUri", "stopped", "OpenUri", "Playing, entry 2, を再生中, shown");
+    row("OpenUri, playing", "playing", "OpenUri", "Playing, entry 2, を再生中, shown");
     // Seeked tells the position reached.
     row("Seek forward", "paused", "Seek 6000000", paused0, "+6", true);
     row("Seek back before the start", "paused", "Seek -20000000", paused0, "0", true);
@@ -611,6 +639,150 @@ int main(int argc, char *argv[]) {
     varnopi::prepareApplication(app);
     DesktopTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+namespace {
+// A name of Shift_JIS bytes, as a file from an old archive carries it.
+const QByteArray oldName = "\x83\x65\x83\x58\x83\x67.mp4";
+} // namespace
+
+void DesktopTest::openFromTheDesktop_data() {
+    QTest::addColumn<QStringList>("addresses"); // "@" stands for the test's folder, as a URL
+    QTest::addColumn<QByteArrayList>("added");  // the entries that join the list, "@" likewise
+    QTest::addColumn<int>("left");              // addresses not taken, told in Label1
+
+    const QByteArrayList folder{"@/dir/1 first.mp4", "@/dir/2 second.ogg"};
+    QTest::newRow("files, in the order given")
+        << QStringList{"@/b.mp4", "@/a.ogg"} << QByteArrayList{"@/b.mp4", "@/a.ogg"} << 0;
+    QTest::newRow("a folder: its media files, the first found plays")
+        << QStringList{"@/dir"} << folder << 0;
+    QTest::newRow("a name of Shift_JIS bytes")
+        << QStringList{"@/%83e%83X%83g.mp4"} << QByteArrayList{"@/" + oldName} << 0;
+    QTest::newRow("no local files") << QStringList{"http://127.0.0.1:@port/b.mp4",
+                                                   "b.mp4",
+                                                   "file:b.mp4",
+                                                   "file://",
+                                                   "@/missing.mp4",
+                                                   "",
+                                                   "%%%"}
+                                    << QByteArrayList{} << 7;
+    QTest::newRow("files among other addresses")
+        << QStringList{"http://127.0.0.1:@port/b.mp4", "@/b.mp4", "@/missing.mp4", "@/dir"}
+        << QByteArrayList{"@/b.mp4"} + folder << 2;
+}
+
+// Open, as a file manager and the default player's choice send it: the files join the list as a
+// drop of them would, and the first of them plays as a double-click on it would. Addresses of
+// other kinds are never followed.
+void DesktopTest::openFromTheDesktop() {
+    QFETCH(QStringList, addresses);
+    QFETCH(QByteArrayList, added);
+    QFETCH(int, left);
+
+    QTemporaryDir temp;
+    const QByteArray root = QFile::encodeName(temp.path());
+    QVERIFY(QDir().mkpath(temp.filePath(QStringLiteral("dir"))));
+    for (const auto &[from, to] : std::initializer_list<std::pair<const char *, QByteArray>>{
+             {longClip, "/b.mp4"},
+             {"audio-48000.ogg", "/a.ogg"},
+             {longClip, "/dir/1 first.mp4"},
+             {"audio-48000.ogg", "/dir/2 second.ogg"},
+             {"video-sound.mp4", "/dir/notes.txt"},
+             {longClip, "/" + oldName}}) {
+        // By the name's bytes: a name that is not UTF-8 has no text form to give the toolkit.
+        std::filesystem::copy_file(QFile::encodeName(media(from)).toStdString(),
+                                   (root + to).toStdString());
+    }
+    QTcpServer listener; // counts whoever tries to fetch an address
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    connect(&listener, &QTcpServer::newConnection, this, [&] {
+        ++connections;
+        listener.nextPendingConnection()->abort();
+    });
+
+    Program program({media(longClip)});
+    QVERIFY(program.holdsName);
+    QStringList args;
+    for (QString address : std::as_const(addresses)) {
+        address.replace(QLatin1String("@port"), QString::number(listener.serverPort()));
+        address.replace(QLatin1Char('@'), MediaPath::fromNative(root).fileUrl());
+        args.append(QStringLiteral("'%1'").arg(address));
+    }
+    QCOMPARE(applicationCall(QStringLiteral("Open"),
+                             {QStringLiteral("[%1]").arg(args.join(u',')), QStringLiteral("{}")})
+                 .code,
+             0);
+
+    QByteArrayList expected{QFile::encodeName(media(longClip))};
+    for (QByteArray name : std::as_const(added)) {
+        expected.append(name.replace('@', root));
+    }
+    const auto entries = [&program] {
+        QByteArrayList paths;
+        for (int row = 0; row < program.form1.List1->count(); ++row) {
+            paths.append(program.form1.List1->pathOf(row).native());
+        }
+        return paths;
+    };
+    QTRY_COMPARE(entries(), expected);
+    if (added.isEmpty()) {
+        QTRY_COMPARE(program.label(), Form1::notTaken.arg(left));
+        QTest::qWait(300);
+        QVERIFY(!program.form1.hasPlayer() || !program.form1.player().isVisible());
+        QCOMPARE(program.form1.selectedPosition(), -1);
+    } else {
+        // The first added plays; a message of what was left out is said over its name.
+        const QString name = program.form1.List1->item(1)->text();
+        QTRY_COMPARE_WITH_TIMEOUT(program.state(), MediaComponent::Running, 10000);
+        QCOMPARE(program.form1.selectedPosition(), 1);
+        QCOMPARE(program.component().fileName().native(), expected[1]);
+        QTRY_COMPARE(program.label(), left > 0 ? Form1::notTaken.arg(left) : name + playing);
+        QVERIFY(program.form1.player().isVisible());
+    }
+    QCOMPARE(program.form1.List1->count(), int(expected.size())); // nothing came late
+    QCOMPARE(connections, 0);
+}
+
+// An open of more addresses than the list holds: what fits joins, the windows answering all the
+// while, and the limit's message counts the rest.
+void DesktopTest::openOfTensOfThousands() {
+    Program program({media(longClip)});
+    QVERIFY(program.holdsName);
+    const QString address = MediaPath(media("video-sound.mp4")).fileUrl();
+    QDBusMessage open = QDBusMessage::createMethodCall(
+        ApplicationService::name, ApplicationService::objectPath,
+        QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"));
+    open << QStringList(40000, address) << QVariantMap();
+    QDBusConnection client =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("opener"));
+    const QDBusPendingCall call = client.asyncCall(open);
+    QTRY_VERIFY_WITH_TIMEOUT(call.isFinished(), 20000);
+    QVERIFY2(!call.isError(), qPrintable(call.error().message()));
+    QTRY_COMPARE_WITH_TIMEOUT(program.form1.List1->count(), int{Form1::maxEntries}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(program.state(), MediaComponent::Running, 10000);
+    QCOMPARE(program.form1.selectedPosition(), 1);
+    QTRY_COMPARE(program.label(),
+                 QStringLiteral("上限の 32767 件を超えるため %1 件を追加できませんでした")
+                     .arg(40000 - (Form1::maxEntries - 1)));
+    QDBusConnection::disconnectFromBus(QStringLiteral("opener"));
+}
+
+void DesktopTest::applicationHasNoActions() {
+    Program program({media(longClip)});
+    QVERIFY(program.holdsName);
+    QDBusConnection client =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("asker"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        ApplicationService::name, ApplicationService::objectPath,
+        QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"));
+    ask << QStringLiteral("quit") << QVariantList() << QVariantMap();
+    const QDBusPendingCall call = client.asyncCall(ask);
+    QTRY_VERIFY(call.isFinished());
+    QCOMPARE(call.error().name(), QStringLiteral("org.freedesktop.DBus.Error.NotSupported"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("asker"));
+    QVERIFY(program.form1.isVisible()); // nothing else happened
+    QCOMPARE(program.form1.List1->count(), 1);
 }
 
 #include "tst_desktop.moc"

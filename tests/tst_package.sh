@@ -28,7 +28,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Package names without versions, one alternative group a line.
 names() { field "$1" | tr ',' '\n' | sed 's/ *([^)]*)//g; s/^ *//; s/ *$//'; }
 depends=$(names Depends)
-for needed in libc6 libmpv2 libqt6gui6 libqt6widgets6 \
+for needed in libc6 libmpv2 libqt6gui6 libqt6widgets6 libglib2.0-bin \
     'fonts-ipafont-gothic | fonts-japanese-gothic'; do
     grep -qxF -- "$needed" <<<"$depends" || fail "Depends lacks '$needed': $depends"
 done
@@ -41,23 +41,46 @@ done
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
-desktop=$root/usr/share/applications/varnopi.desktop
-metainfo=$root/usr/share/metainfo/io.github.varnopi.Varnopi.metainfo.xml
+id=io.github.varnopi.Varnopi
+desktop=$root/usr/share/applications/$id.desktop
+metainfo=$root/usr/share/metainfo/$id.metainfo.xml
+service=$root/usr/share/dbus-1/services/$id.service
 for f in usr/bin/varnopi usr/share/icons/hicolor/32x32/apps/varnopi.png; do
     [ -f "$root/$f" ] || fail "$f not in the package"
 done
 desktop-file-validate "$desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$metainfo" || fail "metainfo"
-[ "$(sed -n 's/^Exec=//p' "$desktop")" = varnopi ] || fail "Exec= is not the installed program"
-[ "$(sed -n 's/^Icon=//p' "$desktop")" = varnopi ] || fail "Icon= is not the installed icon"
+key() { sed -n "s/^$1=//p" "$2"; }
+# Started by the session bus, which gives no arguments; launchers without D-Bus activation end in
+# the same open through gapplication. Nothing hands the program arguments of its own.
+[ "$(key DBusActivatable "$desktop")" = true ] || fail "the desktop entry is not D-Bus activatable"
+[ "$(key Exec "$desktop")" = "gapplication launch $id %U" ] || fail "Exec=: $(key Exec "$desktop")"
+[ -f "$service" ] || fail "no session bus service for $id"
+[ "$(key Name "$service")" = "$id" ] || fail "service Name=: $(key Name "$service")"
+[ "$(key Exec "$service")" = /usr/bin/varnopi ] || fail "service Exec=: $(key Exec "$service")"
+[ "$(key Icon "$desktop")" = varnopi ] || fail "Icon= is not the installed icon"
+grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "AppStream launches another desktop entry"
+# Each kind of file the engine plays is offered, by the type the shared MIME database gives it.
+types=$(key MimeType "$desktop" | tr ';' '\n')
+samples=$scratch/samples
+mkdir -p "$samples"
+for ext in mp4 mkv webm mov avi mpg ogv 3gp flv wmv mp3 flac ogg oga opus m4a wav aac wma; do
+    printf '\001\002\003\004' >"$samples/a.$ext" # no magic: typed by its name
+    type=$(gio info -a standard::content-type "$samples/a.$ext" | sed -n 's/^ *standard::content-type: //p')
+    grep -qxF -- "$type" <<<"$types" || fail ".$ext ($type) is not in MimeType="
+    grep -qF "<mediatype>$type</mediatype>" "$metainfo" || fail "AppStream does not provide $type"
+done
 # Nothing may lead back into the build tree.
 dynamic=$(readelf -d "$root/usr/bin/varnopi")
 grep -E 'RPATH|RUNPATH' <<<"$dynamic" && fail "installed program has a run path"
 
 # The installed program, started as a user would, must come up and stay up. Offscreen: the
-# point is the installed binary and its libraries, not the window system.
+# point is the installed binary and its libraries, not the window system. Without a session bus
+# (a bare X session): it runs all the same, without its services to the desktop.
 log=$scratch/varnopi.log
-QT_QPA_PLATFORM=offscreen "$root/usr/bin/varnopi" >"$log" 2>&1 &
+DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/no-bus QT_QPA_PLATFORM=offscreen \
+    "$root/usr/bin/varnopi" >"$log" 2>&1 &
 pid=$!
 sleep 1
 if ! kill -0 "$pid" 2>/dev/null; then

@@ -6,6 +6,7 @@
 
 #include "app/Varnopi.h"
 #include "component/MediaComponent.h"
+#include "desktop/ApplicationService.h"
 #include "desktop/DesktopIntegration.h"
 #include "engine/MpvComponent.h"
 #include "player/Form2.h"
@@ -73,6 +74,17 @@ inline ToolResult gdbusCall(const QString &method, const QStringList &args = {})
                                objectPath, QStringLiteral("--method"), method,
                                QStringLiteral("--")} +
                        args);
+}
+
+// A method of org.freedesktop.Application, the desktop's way to open files in the program.
+inline ToolResult applicationCall(const QString &method, const QStringList &args) {
+    return runTool(
+        QStringLiteral("gdbus"),
+        QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                    ApplicationService::name, QStringLiteral("--object-path"),
+                    ApplicationService::objectPath, QStringLiteral("--method"),
+                    QStringLiteral("org.freedesktop.Application.") + method, QStringLiteral("--")} +
+            args);
 }
 
 inline ToolResult getAll(const QString &interface) {
@@ -148,6 +160,9 @@ struct DesktopProgram {
     // The X server's screen saver is reset every 200 ms here, to be seen within a test.
     std::unique_ptr<DesktopIntegration> desktop =
         std::make_unique<DesktopIntegration>(form1, std::chrono::milliseconds(200));
+    // The program's own name, as main() holds it.
+    ApplicationService application{form1};
+    const bool holdsName = application.claim() == ApplicationService::Claim::Held;
 
     QStringList reports;
 
