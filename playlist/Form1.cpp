@@ -5,6 +5,7 @@
 #include "component/MediaComponent.h"
 #include "playlist/FolderScan.h"
 #include "playlist/PlaylistBox.h"
+#include "playlist/PlaylistTally.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -65,7 +66,7 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     Command3 = new QPushButton(captionFullScreen, this);
     List1 = new PlaylistBox(this);
     Label1 = new QLabel(this);
-    m_scan = new FolderScan(this);
+    m_scan = new FolderScan([this] { return maxEntries - List1->count(); }, this);
 
     Command1->setObjectName(QStringLiteral("Command1"));
     Command2->setObjectName(QStringLiteral("Command2"));
@@ -169,8 +170,17 @@ void Form1::takeFound(const QList<MediaPath> &paths) {
     List1->addPaths(paths.first(takeDrop(paths.size())));
 }
 
-void Form1::scanDropEnded(bool foldersGaveNothing) {
-    if (foldersGaveNothing) {
+void Form1::scanDropEnded(bool gaveNothing, const PlaylistTally &playlists) {
+    if (playlists.cutShort) {
+        // Read no further than the list's room: the rest of a huge playlist was never counted.
+        Label1->setText(
+            QStringLiteral("上限の %1 件を超えるため、プレイリストの残りを追加できませんでした")
+                .arg(maxEntries));
+    } else if (m_leftOut > 0) {
+        // The limit's message, with its count, stands.
+    } else if (!playlists.isEmpty()) {
+        Label1->setText(playlists.message());
+    } else if (gaveNothing) {
         Label1->setText(nothingToPlay);
     }
 }

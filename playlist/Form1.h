@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class FolderScan;
 class PlaylistBox;
+struct PlaylistTally;
 
 // The main window: the play list, the status label and the three buttons.
 class Form1 : public QWidget, public PlaylistControl {
@@ -75,7 +76,7 @@ private:
     // rest were left out.
     qsizetype takeDrop(qsizetype offered);
     void takeFound(const QList<MediaPath> &paths);
-    void scanDropEnded(bool foldersGaveNothing);
+    void scanDropEnded(bool gaveNothing, const PlaylistTally &playlists);
     void preparePlayer();
 
     Form2::ComponentFactory m_makeComponent;
