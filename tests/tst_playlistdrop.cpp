@@ -7,6 +7,7 @@
 #include "support/RecordedProgram.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void playlistEntriesPlayInOrder();
     void hugePlaylistFillsWhileTheWindowsAnswer();
     void badPlaylistsSaySo();
+    void cleanupTestCase();
 
 private:
     QTemporaryDir m_temp;
@@ -178,6 +180,11 @@ void PlaylistDropTest::badPlaylistsSaySo() {
     program.drop({urlOf(empty)});
     QTRY_COMPARE(program.label(), Form1::nothingToPlay);
     QCOMPARE(program.entries(), QStringList{QFile::decodeName(clip)});
+}
+
+void PlaylistDropTest::cleanupTestCase() {
+    // Names of bytes that are not UTF-8 are removed with the system's own call.
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_temp.path()});
 }
 
 QTEST_MAIN(PlaylistDropTest)
