@@ -22,7 +22,7 @@ public:
     static constexpr int maxEntries = 32767;
     // From a drop that gives the list something to play to the player window made, hidden.
     static constexpr std::chrono::milliseconds prepareDelay{50};
-    // Label1 after a drop of folders that hold no audio or video file.
+    // Label1 after a drop of folders or playlists that hold no audio or video file.
     static const QString nothingToPlay;
 
     explicit Form1(Form2::ComponentFactory makeComponent, QWidget *parent = nullptr);

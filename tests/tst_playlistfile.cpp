@@ -209,6 +209,14 @@ void PlaylistFileTest::playlistStandsForItsFiles_data() {
                 media("a.mp3")}
         << QByteArrayList{"a.mp3"}
         << QByteArray("remote 0, missing 2, not files 0, nested 0, unreadable 0 ");
+    Tree chain{media("a.mp3")};
+    for (int depth = 0; depth < 20; ++depth) {
+        chain.insert(depth, {"p" + QByteArray::number(depth) + ".m3u",
+                             "a.mp3\np" + QByteArray::number(depth + 1) + ".m3u\n"});
+    }
+    QTest::newRow("a chain of playlists ends 16 deep")
+        << chain << QByteArrayList(17, "a.mp3")
+        << QByteArray("remote 0, missing 0, not files 0, nested 1, unreadable 0 ");
     QTest::newRow("an empty playlist names nothing")
         << Tree{{"list.m3u8", ""}} << QByteArrayList{} << none;
 }
