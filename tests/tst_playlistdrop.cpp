@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -85,13 +86,17 @@ void PlaylistDropTest::playlistEntriesPlayInOrder() {
     for (qsizetype i = 0; i < files.size(); ++i) {
         QVERIFY2(makeClipAt(files.at(i), seconds.at(i), i == 1), files.at(i).constData());
     }
+    // An address on a listener of the test's own: nothing may ever connect to it.
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    const QByteArray remote =
+        "http://127.0.0.1:" + QByteArray::number(listener.serverPort()) + "/stream.mp3";
     const QByteArray list = m_root + "/list.m3u";
     QVERIFY(writeFile(list, "#EXTM3U\r\n#EXTINF:1,テスト\r\n" + sjis +
                                 ".ogg\r\n"
                                 "file://" +
-                                m_root.toPercentEncoding("/") +
-                                "/b%20c.mp4\r\nhttp://example.invalid/stream.mp3\r\n"
-                                "gone.mp3\r\n\r\nsub/d.ogg\r\n"));
+                                m_root.toPercentEncoding("/") + "/b%20c.mp4\r\n" + remote +
+                                "\r\ngone.mp3\r\n\r\nsub/d.ogg\r\n"));
 
     Program program;
     program.drop({urlOf(list), urlOf(files.last())});
@@ -116,6 +121,7 @@ void PlaylistDropTest::playlistEntriesPlayInOrder() {
             qAbs(program.durations.at(i) - seconds.at(i)) < 0.1,
             qPrintable(QStringLiteral("%1: %2 s").arg(started.at(i)).arg(program.durations.at(i))));
     }
+    QVERIFY(!listener.hasPendingConnections());
 }
 
 // A million lines: the drop returns at once, the entries arrive batch by batch through the event
