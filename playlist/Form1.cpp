@@ -174,8 +174,14 @@ void Form1::scanDropEnded(bool gaveNothing, const PlaylistTally &playlists) {
     if (playlists.cutShort) {
         // Read no further than the list's room: the rest of a huge playlist was never counted.
         Label1->setText(
-            QStringLiteral("上限の %1 件を超えるため、プレイリストの残りを追加できませんでした")
-                .arg(maxEntries));
+            m_leftOut > 0
+                ? QStringLiteral(
+                      "上限の %1 件を超えるため %2 件とプレイリストの残りを追加できませんでした")
+                      .arg(maxEntries)
+                      .arg(m_leftOut)
+                : QStringLiteral(
+                      "上限の %1 件を超えるため、プレイリストの残りを追加できませんでした")
+                      .arg(maxEntries));
     } else if (m_leftOut > 0) {
         // The limit's message, with its count, stands.
     } else if (!playlists.isEmpty()) {

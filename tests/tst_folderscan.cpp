@@ -80,6 +80,7 @@ private Q_SLOTS:
     void windowGoneDuringTheScan();
     void playlistKeepsItsPlaceInTheDrop();
     void clearEndsAPlaylistsRead();
+    void limitHoldsForFoldersAndPlaylists();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -309,6 +310,23 @@ void FolderScanTest::clearEndsAPlaylistsRead() {
     QCOMPARE(w.form1.List1->count(), 0);
     QTest::qWait(300);
     QCOMPARE(w.form1.List1->count(), 0);
+}
+
+// A folder's files past the limit are counted; a playlist after them is read no further.
+void FolderScanTest::limitHoldsForFoldersAndPlaylists() {
+    for (int i = 0; i < 30; ++i) {
+        QVERIFY(write(m_root, QStringLiteral("a/%1.mp3").arg(i).toUtf8()));
+    }
+    QVERIFY(write(m_root, "l.m3u", "a/0.mp3\na/1.mp3\n"));
+    testsupport::FakeWindows w;
+    w.form1.List1_OLEDragDrop(QStringList(Form1::maxEntries - 10, QStringLiteral("/media/x.mp4")));
+    w.form1.List1_OLEDragDrop(QList<MediaPath>{MediaPath::fromNative(m_root + "/a"),
+                                               MediaPath::fromNative(m_root + "/l.m3u")});
+    QTRY_COMPARE(
+        w.form1.Label1->text(),
+        QStringLiteral(
+            "上限の 32767 件を超えるため 20 件とプレイリストの残りを追加できませんでした"));
+    QCOMPARE(w.form1.List1->count(), Form1::maxEntries);
 }
 
 QTEST_MAIN(FolderScanTest)
