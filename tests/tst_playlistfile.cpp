@@ -147,7 +147,7 @@ void PlaylistFileTest::playlistStandsForItsFiles_data() {
         << QByteArray("remote 1, missing 1, not files 0, nested 0, unreadable 0 ");
     QTest::newRow("addresses of other machines left out; a colon in a name is a name")
         << Tree{{"list.m3u", "http://example.invalid/a.mp3\nhttps://x/y.ogg\nrtsp://cam/1\n"
-                             "smb://nas/a.mp3\nytdl://x\na:b.mp3\n"},
+                             "smb://nas/a.mp3\nftp://x/y.mp4\na:b.mp3\n"},
                 media("a:b.mp3")}
         << QByteArrayList{"a:b.mp3"}
         << QByteArray("remote 5, missing 0, not files 0, nested 0, unreadable 0 ");
@@ -286,6 +286,17 @@ void PlaylistFileTest::hugePlaylistsInBoundedMemory() {
     reading = readList(m_root, "line.m3u");
     QCOMPARE(reading.taken, QByteArrayList{"a.mp3"});
     QCOMPARE(reading.tally.missing, 1);
+
+    // Lines of many lengths, so that the pieces end at every place in a line: none is split.
+    QByteArray mixed;
+    for (int i = 0; i < 100000; ++i) {
+        mixed.append("a.mp3\r\ngone-" + QByteArray::number(i) + ".mp3\n");
+    }
+    QVERIFY(write(m_root, {"mixed.m3u", mixed}));
+    reading = readList(m_root, "mixed.m3u");
+    QCOMPARE(reading.taken.size(), 100000);
+    QCOMPARE(reading.taken.count("a.mp3"), 100000);
+    QCOMPARE(reading.tally.missing, 100000);
 
     QByteArray names;
     for (int i = 0; i < 1000000; ++i) {
