@@ -195,6 +195,13 @@ void FolderScan::cancel() {
     m_pending = 0;
 }
 
+void FolderScan::roomGrew() {
+    if (m_roomOnList) {
+        const std::scoped_lock lock(m_mutex);
+        m_room = m_roomOnList();
+    }
+}
+
 void FolderScan::run(const std::stop_token &stop) {
     for (;;) {
         Job job;

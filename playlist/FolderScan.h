@@ -37,6 +37,8 @@ public:
     // Ends every drop under way or waiting: nothing more of them arrives.
     void cancel();
     bool isBusy() const { return m_pending > 0; }
+    // The list lost entries other than by taking what the scan found: its room is asked again.
+    void roomGrew();
 
 Q_SIGNALS:
     void found(const QList<MediaPath> &paths);

@@ -107,6 +107,8 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     connect(List1, &PlaylistBox::listDoubleClicked, this, &Form1::List1_DblClick);
     connect(m_scan, &FolderScan::found, this, &Form1::takeFound);
     connect(m_scan, &FolderScan::dropEnded, this, &Form1::scanDropEnded);
+    // Entries removed while a playlist is read make room for more of it.
+    connect(List1->model(), &QAbstractItemModel::rowsRemoved, m_scan, &FolderScan::roomGrew);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
