@@ -2,6 +2,7 @@
 
 #include "base/DirectoryListing.h"
 #include "playlist/MediaTypeCheck.h"
+#include "playlist/PlaylistFileReader.h"
 
 #include <QCollator>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -38,6 +40,7 @@ public:
     }
 
     bool cancelled() const { return !m_scan.isCurrent(m_generation); }
+    const PlaylistTally &playlists() const { return m_playlists; }
 
     void take(const MediaPath &path) {
         m_batch.append(path);
@@ -101,6 +104,16 @@ public:
         return count;
     }
 
+    // The files a playlist names; how many were found.
+    qsizetype readPlaylist(const MediaPath &path) {
+        PlaylistFileReader playlist({[this] { return cancelled(); },
+                                     [this] { return m_scan.roomLeft() > m_batch.size(); },
+                                     [this](const MediaPath &file) { take(file); }});
+        const qsizetype count = playlist.read(path);
+        m_playlists.add(playlist.tally());
+        return count;
+    }
+
 private:
     FolderScan &m_scan;
     const std::uint64_t m_generation;
@@ -109,10 +122,13 @@ private:
     QSet<DirectoryListing::Identity> m_seen;
     QList<MediaPath> m_batch;
     QElapsedTimer m_sinceFlush;
+    PlaylistTally m_playlists;
 };
 
-FolderScan::FolderScan(QObject *parent)
+FolderScan::FolderScan(std::function<qsizetype()> roomOnList, QObject *parent)
     : QObject(parent)
+    , m_roomOnList(std::move(roomOnList))
+    , m_room(std::numeric_limits<qsizetype>::max())
     , m_thread([this](const std::stop_token &stop) { run(stop); }) {}
 
 FolderScan::~FolderScan() {
@@ -124,6 +140,11 @@ FolderScan::~FolderScan() {
 bool FolderScan::needsScan(const QList<MediaPath> &drop) const {
     if (isBusy()) {
         return true;
+    }
+    if (std::any_of(drop.begin(), drop.end(), [](const MediaPath &path) {
+            return PlaylistFileReader::isPlaylistName(path.native());
+        })) {
+        return true; // read off this thread, as a folder is
     }
     // A few names are asked about one by one. Many (a drop of thousands of files) mostly share
     // a folder: each folder is read once, where a lookup of each path would hold the windows
@@ -156,6 +177,9 @@ void FolderScan::add(const QList<MediaPath> &drop, Missing missing) {
     ++m_pending;
     {
         const std::scoped_lock lock(m_mutex);
+        if (m_roomOnList) {
+            m_room = m_roomOnList();
+        }
         m_jobs.push_back({drop, m_generation, missing});
     }
     m_wake.notify_one();
@@ -166,8 +190,16 @@ void FolderScan::cancel() {
         const std::scoped_lock lock(m_mutex);
         m_jobs.clear();
         ++m_generation; // a drop being read stops at its next entry
+        m_inFlight = 0;
     }
     m_pending = 0;
+}
+
+void FolderScan::roomGrew() {
+    if (m_roomOnList) {
+        const std::scoped_lock lock(m_mutex);
+        m_room = m_roomOnList();
+    }
 }
 
 void FolderScan::run(const std::stop_token &stop) {
@@ -182,7 +214,7 @@ void FolderScan::run(const std::stop_token &stop) {
             m_jobs.pop_front();
         }
         Reader reader(*this, job.generation);
-        bool anyFolder = false;
+        bool anyFolder = false; // or playlist
         qsizetype fromFolders = 0;
         qsizetype leftOut = 0;
         for (const MediaPath &path : std::as_const(job.paths)) {
@@ -193,6 +225,9 @@ void FolderScan::run(const std::stop_token &stop) {
             if (kind == DirectoryListing::Kind::Folder) {
                 anyFolder = true;
                 fromFolders += reader.expand(path.native());
+            } else if (PlaylistFileReader::isPlaylistName(path.native())) {
+                anyFolder = true;
+                fromFolders += reader.readPlaylist(path);
             } else if (kind == DirectoryListing::Kind::Other && job.missing == Missing::LeftOut) {
                 ++leftOut;
             } else {
@@ -200,28 +235,49 @@ void FolderScan::run(const std::stop_token &stop) {
             }
         }
         reader.flush();
-        postEnd(job.generation, anyFolder && fromFolders == 0, leftOut);
+        postEnd(job.generation, anyFolder && fromFolders == 0, reader.playlists(), leftOut);
     }
 }
 
+qsizetype FolderScan::roomLeft() {
+    const std::scoped_lock lock(m_mutex);
+    return m_room - m_inFlight;
+}
+
 void FolderScan::post(std::uint64_t generation, QList<MediaPath> paths) {
+    {
+        const std::scoped_lock lock(m_mutex);
+        if (isCurrent(generation)) {
+            m_inFlight += paths.size();
+        }
+    }
     QMetaObject::invokeMethod(
         this,
         [this, generation, paths = std::move(paths)] {
+            if (!isCurrent(generation)) {
+                return;
+            }
+            Q_EMIT found(paths);
+            // Taken or left out by now: the list's room as it stands counts them.
+            const std::scoped_lock lock(m_mutex);
             if (isCurrent(generation)) {
-                Q_EMIT found(paths);
+                m_inFlight -= paths.size();
+                if (m_roomOnList) {
+                    m_room = m_roomOnList();
+                }
             }
         },
         Qt::QueuedConnection);
 }
 
-void FolderScan::postEnd(std::uint64_t generation, bool foldersGaveNothing, qsizetype leftOut) {
+void FolderScan::postEnd(std::uint64_t generation, bool gaveNothing, const PlaylistTally &playlists,
+                         qsizetype leftOut) {
     QMetaObject::invokeMethod(
         this,
-        [this, generation, foldersGaveNothing, leftOut] {
+        [this, generation, gaveNothing, playlists, leftOut] {
             if (isCurrent(generation)) {
                 --m_pending;
-                Q_EMIT dropEnded(foldersGaveNothing, leftOut);
+                Q_EMIT dropEnded(gaveNothing, playlists, leftOut);
             }
         },
         Qt::QueuedConnection);

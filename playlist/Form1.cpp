@@ -6,12 +6,14 @@
 #include "playlist/FolderScan.h"
 #include "playlist/PlaylistBox.h"
 #include "playlist/PlaylistMenu.h"
+#include "playlist/PlaylistTally.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 
 #include <iterator>
@@ -71,7 +73,7 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     Command3 = new QPushButton(captionFullScreen, this);
     List1 = new PlaylistBox(this);
     Label1 = new QLabel(this);
-    m_scan = new FolderScan(this);
+    m_scan = new FolderScan([this] { return maxEntries - List1->count(); }, this);
     m_menu = new PlaylistMenu(*List1);
 
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -121,6 +123,8 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
             [this](int row, int step) { moveEntry(int16::narrow(row), step); });
     connect(m_menu, &PlaylistMenu::repeatChosen, this, &Form1::setRepeatMode);
     connect(m_menu, &PlaylistMenu::shuffleChosen, this, &Form1::setShuffled);
+    // Entries removed while a playlist is read make room for more of it.
+    connect(List1->model(), &QAbstractItemModel::rowsRemoved, m_scan, &FolderScan::roomGrew);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
@@ -207,16 +211,36 @@ void Form1::takeFound(const QList<MediaPath> &paths) {
     }
 }
 
-void Form1::scanDropEnded(bool foldersGaveNothing, qsizetype missing) {
+void Form1::scanDropEnded(bool gaveNothing, const PlaylistTally &playlists, qsizetype missing) {
     const qsizetype left = m_arrivals.empty() ? missing : m_arrivals.front().notLocal + missing;
     if (!m_arrivals.empty()) {
         m_arrivals.pop_front();
     }
     // Said last, over the name of what plays: the player window shows that, and this would be
     // lost otherwise.
-    if (left > 0) {
-        Label1->setText(notTaken.arg(left));
-    } else if (foldersGaveNothing) {
+    if (playlists.cutShort) {
+        // Read no further than the list's room: the rest of a huge playlist was never counted.
+        Label1->setText(
+            m_leftOut > 0
+                ? QStringLiteral(
+                      "上限の %1 件を超えるため %2 件とプレイリストの残りを追加できませんでした")
+                      .arg(maxEntries)
+                      .arg(m_leftOut)
+                : QStringLiteral(
+                      "上限の %1 件を超えるため、プレイリストの残りを追加できませんでした")
+                      .arg(maxEntries));
+    } else if (m_leftOut > 0) {
+        // The limit's message, with its count, stands.
+    } else if (left > 0 || !playlists.isEmpty()) {
+        QStringList said;
+        if (left > 0) {
+            said.append(notTaken.arg(left));
+        }
+        if (!playlists.isEmpty()) {
+            said.append(playlists.message());
+        }
+        Label1->setText(said.join(QStringLiteral("。")));
+    } else if (gaveNothing) {
         Label1->setText(nothingToPlay);
     }
 }

@@ -15,6 +15,7 @@ class QPushButton;
 class FolderScan;
 class PlaylistBox;
 class PlaylistMenu;
+struct PlaylistTally;
 
 // The main window: the play list, the status label and the three buttons.
 class Form1 : public QWidget, public PlaylistControl {
@@ -23,7 +24,7 @@ public:
     static constexpr int maxEntries = 32767;
     // From a drop that gives the list something to play to the player window made, hidden.
     static constexpr std::chrono::milliseconds prepareDelay{50};
-    // Label1 after a drop of folders that hold no audio or video file.
+    // Label1 after a drop of folders or playlists that hold no audio or video file.
     static const QString nothingToPlay;
     // Label1 after an open of names that are not local files or name nothing; %1 is how many.
     static const QString notTaken;
@@ -108,7 +109,7 @@ private:
     // rest were left out.
     qsizetype takeDrop(qsizetype offered);
     void takeFound(const QList<MediaPath> &paths);
-    void scanDropEnded(bool foldersGaveNothing, qsizetype missing);
+    void scanDropEnded(bool gaveNothing, const PlaylistTally &playlists, qsizetype missing);
     void playRow(int row);
     void preparePlayer();
 

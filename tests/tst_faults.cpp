@@ -108,9 +108,10 @@ void FaultTest::droppedNames_data() {
     QTest::newRow("unreadable after the drop")
         << "locked.mp4" << clip << QStringLiteral("lock") << (::geteuid() == 0);
     // Other unplayable kinds (zero bytes, text, a directory, .m3u, .pls, .edl) are refused by
-    // the component itself: see tst_mpvcomponent. These two reach the engine's own readers.
-    QTest::newRow("m3u8 playlist")
-        << "list.m3u8"
+    // the component itself: see tst_mpvcomponent. These two reach the engine's own readers (a
+    // dropped playlist named as one is read by the program itself: see tst_playlistdrop).
+    QTest::newRow("m3u8 playlist named as a film")
+        << "playlist.mp4"
         << QStringLiteral("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n%1\n"
                           "#EXTINF:1,\n%2\n#EXT-X-ENDLIST\n")
         << QString() << false;

@@ -78,6 +78,9 @@ private Q_SLOTS:
     void clearEndsTheScan();
     void folderWithNothingToPlay();
     void windowGoneDuringTheScan();
+    void playlistKeepsItsPlaceInTheDrop();
+    void clearEndsAPlaylistsRead();
+    void limitHoldsForFoldersAndPlaylists();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -281,6 +284,49 @@ void FolderScanTest::windowGoneDuringTheScan() {
         QTRY_VERIFY(w.form1.List1->count() > 0);
     }
     QTest::qWait(300); // whatever the thread had posted is gone with the window
+}
+
+// A dropped playlist stands for its files where it lies in the drop, between a file and a folder.
+void FolderScanTest::playlistKeepsItsPlaceInTheDrop() {
+    QVERIFY(write(m_root, "a/1.mp3"));
+    QVERIFY(write(m_root, "z.mp4"));
+    QVERIFY(write(m_root, "l.m3u", "#EXTM3U\na/1.mp3\nz.mp4\n"));
+    FolderScan scan;
+    QCOMPARE(scanned(scan, m_root, {{"z.mp4", "l.m3u", "a"}}),
+             (QByteArrayList{"z.mp4", "a/1.mp3", "z.mp4", "a/1.mp3"}));
+}
+
+void FolderScanTest::clearEndsAPlaylistsRead() {
+    QVERIFY(write(m_root, "x.mp3"));
+    QByteArray lines;
+    for (int i = 0; i < 200000; ++i) {
+        lines.append("x.mp3\n");
+    }
+    QVERIFY(write(m_root, "l.m3u", lines));
+    testsupport::FakeWindows w;
+    w.form1.List1_OLEDragDrop(QList<MediaPath>{MediaPath::fromNative(m_root + "/l.m3u")});
+    QTRY_VERIFY(w.form1.List1->count() > 0);
+    QTest::mouseClick(w.form1.Command2, Qt::LeftButton);
+    QCOMPARE(w.form1.List1->count(), 0);
+    QTest::qWait(300);
+    QCOMPARE(w.form1.List1->count(), 0);
+}
+
+// A folder's files past the limit are counted; a playlist after them is read no further.
+void FolderScanTest::limitHoldsForFoldersAndPlaylists() {
+    for (int i = 0; i < 30; ++i) {
+        QVERIFY(write(m_root, QStringLiteral("a/%1.mp3").arg(i).toUtf8()));
+    }
+    QVERIFY(write(m_root, "l.m3u", "a/0.mp3\na/1.mp3\n"));
+    testsupport::FakeWindows w;
+    w.form1.List1_OLEDragDrop(QStringList(Form1::maxEntries - 10, QStringLiteral("/media/x.mp4")));
+    w.form1.List1_OLEDragDrop(QList<MediaPath>{MediaPath::fromNative(m_root + "/a"),
+                                               MediaPath::fromNative(m_root + "/l.m3u")});
+    QTRY_COMPARE(
+        w.form1.Label1->text(),
+        QStringLiteral(
+            "上限の 32767 件を超えるため 20 件とプレイリストの残りを追加できませんでした"));
+    QCOMPARE(w.form1.List1->count(), Form1::maxEntries);
 }
 
 QTEST_MAIN(FolderScanTest)
