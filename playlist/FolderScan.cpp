@@ -1,6 +1,7 @@
 #include "playlist/FolderScan.h"
 
 #include "base/DirectoryListing.h"
+#include "playlist/LossyNameMatch.h"
 #include "playlist/MediaTypeCheck.h"
 
 #include <QCollator>
@@ -122,7 +123,9 @@ FolderScan::~FolderScan() {
 }
 
 bool FolderScan::needsScan(const QList<MediaPath> &drop) const {
-    if (isBusy()) {
+    // A name that lost its bytes in the source is looked for in its folder, read off this
+    // thread too.
+    if (isBusy() || std::any_of(drop.begin(), drop.end(), &LossyNameMatch::mayHaveLostBytes)) {
         return true;
     }
     // A few names are asked about one by one. Many (a drop of thousands of files) mostly share
@@ -182,12 +185,14 @@ void FolderScan::run(const std::stop_token &stop) {
             m_jobs.pop_front();
         }
         Reader reader(*this, job.generation);
+        LossyNameMatch lossyNames;
         bool anyFolder = false;
         qsizetype fromFolders = 0;
-        for (const MediaPath &path : std::as_const(job.paths)) {
+        for (const MediaPath &dropped : std::as_const(job.paths)) {
             if (reader.cancelled()) {
                 break;
             }
+            const MediaPath path = lossyNames.resolve(dropped);
             if (DirectoryListing::kindOf(path.native()) == DirectoryListing::Kind::Folder) {
                 anyFolder = true;
                 fromFolders += reader.expand(path.native());

@@ -16,8 +16,9 @@
 // dropped folder is the audio and video files in it and in all its subfolders (a folder's own
 // files by name, numbers compared as numbers, then its subfolders the same way; hidden ones
 // skipped; symbolic links followed, a folder reached twice read once, so a link back up never
-// loops). Folders are read on a thread of the scan's own, so that a huge tree never holds the
-// windows up: the files arrive in batches, drops in turn in the order they were given.
+// loops); a name whose bytes the source turned into replacement marks is the file it stands for
+// (LossyNameMatch). Folders are read on a thread of the scan's own, so that a huge tree never holds
+// the windows up: the files arrive in batches, drops in turn in the order they were given.
 class FolderScan : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +26,9 @@ public:
     // Ends the scan under way and waits for its thread.
     ~FolderScan() override;
 
-    // Whether a drop must wait for the scan: it holds a folder, or drops before it are still
-    // being read. Otherwise its files may be taken as they are, at once.
+    // Whether a drop must wait for the scan: it holds a folder or a name with replacement marks,
+    // or drops before it are still being read. Otherwise its files may be taken as they are, at
+    // once.
     bool needsScan(const QList<MediaPath> &drop) const;
     void add(const QList<MediaPath> &drop);
     // Ends every drop under way or waiting: nothing more of them arrives.

@@ -6,8 +6,6 @@
 
 namespace testsupport {
 
-namespace {
-
 // Steps measured to start and end a drag every time: a press held still, small moves past the
 // drag distance, moves to the target (the drag protocol reports the pointer on motion only), a
 // wiggle there so the target's answer is in before the release.
@@ -41,7 +39,13 @@ QStringList dragSteps(QPoint from, QPoint to) {
     return steps;
 }
 
-} // namespace
+bool movePointer(const QStringList &steps) {
+    QProcess pointer;
+    pointer.start(QStringLiteral("xdotool"), steps);
+    return pointer.waitForStarted() &&
+           QTest::qWaitFor([&pointer] { return pointer.state() == QProcess::NotRunning; }, 20000) &&
+           pointer.exitStatus() == QProcess::NormalExit && pointer.exitCode() == 0;
+}
 
 bool dragFromOtherProgram(const QByteArrayList &uris, QWidget *target, bool rawBytes) {
     QProcess source;
@@ -66,12 +70,7 @@ bool dragFromOtherProgram(const QByteArrayList &uris, QWidget *target, bool rawB
     const QPoint from(ready[1].toInt(), ready[2].toInt());
     const QPoint to = target->mapToGlobal(target->rect().center());
 
-    QProcess pointer;
-    pointer.start(QStringLiteral("xdotool"), dragSteps(from, to));
-    const bool moved =
-        pointer.waitForStarted() &&
-        QTest::qWaitFor([&pointer] { return pointer.state() == QProcess::NotRunning; }, 20000) &&
-        pointer.exitStatus() == QProcess::NormalExit && pointer.exitCode() == 0;
+    const bool moved = movePointer(dragSteps(from, to));
     // The target reads the data from the source after the drop: the source stays up meanwhile.
     const bool answered = QTest::qWaitFor([&source] { return source.canReadLine(); }, 10000);
     const bool dropped = answered && source.readLine().trimmed() == "dropped 1";

@@ -1,10 +1,18 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QPoint>
+#include <QStringList>
 
 class QWidget;
 
 namespace testsupport {
+
+// xdotool's steps of a drag with the left button from `from` to `to` (global points), measured
+// to start and end a drag every time.
+QStringList dragSteps(QPoint from, QPoint to);
+// Runs xdotool with `steps`, the event loop running meanwhile; true once it ended well.
+bool movePointer(const QStringList &steps);
 
 // Drags `uris` (already percent-encoded, as a file manager writes them) from another program
 // (drag_source) onto `target` through the X server's drag protocol, the pointer moved by
