@@ -162,11 +162,12 @@ void RealDropTest::fromTheFileManager_data() {
     QTest::newRow("Shift_JIS") << QByteArrayList{"\x83\x65\x83\x58\x83\x67.ogg"}
                                << QList<double>{0.6} << 1;
     QTest::newRow("Latin-1") << QByteArrayList{"caf\xe9 cr\xe8me.ogg"} << QList<double>{0.7} << 1;
-    // Numbered, so that the file manager lists them in this order.
+    // Numbered, so that the file manager lists them in this order. EUC-JP holds a well-formed
+    // UTF-8 pair; a surrogate and a cut sequence are shaped like UTF-8 and are not.
     QTest::newRow("several at once")
         << QByteArrayList{"1 \x83\x65\x83\x58\x83\x67.ogg", "2 caf\xe9.ogg", "3 日本語.ogg",
-                          "4 \xa5\xc6\xa5\xb9.ogg"}
-        << QList<double>{0.6, 0.8, 1.0, 0.7} << 4;
+                          "4 \xa5\xc6\xa5\xb9.ogg", "5 \xed\xa0\x80 \xe3\x81.ogg"}
+        << QList<double>{0.6, 0.8, 1.0, 0.7, 0.9} << 5;
     QTest::newRow("a folder") << QByteArrayList{"d\xe9j\xe0/1 \x83\x65.ogg",
                                                 "d\xe9j\xe0/2 caf\xe9.ogg"}
                               << QList<double>{0.6, 0.8} << 1;
