@@ -12,7 +12,8 @@
 // found again among its folder's real names read the way the source read them, where exactly
 // one reads alike; several or none leave the name as it came, so that the file check says it
 // is not there. One match serves a whole drop: each folder is read once, however many of its
-// names the drop holds.
+// names the drop holds. This serves every such source alike, where a format of one file
+// manager's own that keeps the bytes (pcmanfm-qt's libfm/files) would serve that one alone.
 class LossyNameMatch {
 public:
     // Whether `path` holds a replacement mark, and so may be a name that lost its bytes.
