@@ -57,6 +57,27 @@ QSet<QByteArray> DirectoryListing::folderNames(const QByteArray &folder) {
     return names;
 }
 
+QList<QByteArray> DirectoryListing::names(const QByteArray &folder) {
+    QList<QByteArray> found;
+    DIR *dir = ::opendir(folder.constData());
+    if (dir == nullptr) {
+        return found;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        QByteArray name(entry->d_name);
+        if (name != "." && name != "..") {
+            found.append(std::move(name));
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+bool DirectoryListing::exists(const QByteArray &path) {
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0;
+}
+
 DirectoryListing::Kind DirectoryListing::kindOf(const QByteArray &path) {
     struct stat info {};
     return ::stat(path.constData(), &info) == 0 ? kindOfMode(info.st_mode) : Kind::Other;

@@ -27,6 +27,10 @@ public:
     // Empty where the folder cannot be read.
     static QList<Entry> entries(const QByteArray &folder);
     static Kind kindOf(const QByteArray &path);
+    // Whether anything has that name, a dangling symbolic link included.
+    static bool exists(const QByteArray &path);
+    // The names alone, nothing asked of each entry: quick for a folder of thousands.
+    static QList<QByteArray> names(const QByteArray &folder);
     // The names in `folder` that are folders (links to folders included). One read of the
     // folder answers for many names in it, where asking for each name in turn would cost a
     // lookup of the whole path each.

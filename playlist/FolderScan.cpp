@@ -1,6 +1,7 @@
 #include "playlist/FolderScan.h"
 
 #include "base/DirectoryListing.h"
+#include "playlist/LossyNameMatch.h"
 #include "playlist/MediaTypeCheck.h"
 #include "playlist/PlaylistFileReader.h"
 
@@ -138,7 +139,9 @@ FolderScan::~FolderScan() {
 }
 
 bool FolderScan::needsScan(const QList<MediaPath> &drop) const {
-    if (isBusy()) {
+    // A name that lost its bytes in the source is looked for in its folder, read off this
+    // thread too.
+    if (isBusy() || std::any_of(drop.begin(), drop.end(), &LossyNameMatch::mayHaveLostBytes)) {
         return true;
     }
     if (std::any_of(drop.begin(), drop.end(), [](const MediaPath &path) {
@@ -214,13 +217,15 @@ void FolderScan::run(const std::stop_token &stop) {
             m_jobs.pop_front();
         }
         Reader reader(*this, job.generation);
+        LossyNameMatch lossyNames;
         bool anyFolder = false; // or playlist
         qsizetype fromFolders = 0;
         qsizetype leftOut = 0;
-        for (const MediaPath &path : std::as_const(job.paths)) {
+        for (const MediaPath &dropped : std::as_const(job.paths)) {
             if (reader.cancelled()) {
                 break;
             }
+            const MediaPath path = lossyNames.resolve(dropped);
             const DirectoryListing::Kind kind = DirectoryListing::kindOf(path.native());
             if (kind == DirectoryListing::Kind::Folder) {
                 anyFolder = true;

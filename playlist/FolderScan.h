@@ -18,9 +18,10 @@
 // dropped folder is the audio and video files in it and in all its subfolders (a folder's own
 // files by name, numbers compared as numbers, then its subfolders the same way; hidden ones
 // skipped; symbolic links followed, a folder reached twice read once, so a link back up never
-// loops); a dropped playlist is the local files it names (PlaylistFileReader). Folders and
-// playlists are read on a thread of the scan's own, so that a huge tree or list never holds the
-// windows up: the files arrive in batches, drops in turn in the order they were given.
+// loops); a dropped playlist is the local files it names (PlaylistFileReader); a name whose bytes
+// the source turned into replacement marks is the file it stands for (LossyNameMatch). Folders
+// and playlists are read on a thread of the scan's own, so that a huge tree or list never holds
+// the windows up: the files arrive in batches, drops in turn in the order they were given.
 class FolderScan : public QObject {
     Q_OBJECT
 public:
@@ -30,8 +31,9 @@ public:
     // Ends the scan under way and waits for its thread.
     ~FolderScan() override;
 
-    // Whether a drop must wait for the scan: it holds a folder or a playlist, or drops before it
-    // are still being read. Otherwise its files may be taken as they are, at once.
+    // Whether a drop must wait for the scan: it holds a folder, a playlist or a name with
+    // replacement marks, or drops before it are still being read. Otherwise its files may be
+    // taken as they are, at once.
     bool needsScan(const QList<MediaPath> &drop) const;
     // What becomes of a name that is neither a file nor a folder.
     enum class Missing { Taken, LeftOut };

@@ -125,6 +125,13 @@ void FolderScanTest::folderStandsForItsMedia_data() {
                                          << QByteArrayList{"a"}
                                          << QByteArrayList{"a/1 \x83\x65\x83\x58\x83\x67.mp3",
                                                            "a/2 caf\xe9.ogg", "a/d\xe9j\xe0/x.mp4"};
+    // As a source that built its list from text names them: each such byte a replacement mark.
+    QTest::newRow("names that lost their bytes found")
+        << QByteArrayList{"s\x83\x65.ogg", "d\xe9j\xe0/2.mp3", "d\xe9j\xe0/1.mp3"}
+        << QByteArrayList{"s\xef\xbf\xbd"
+                          "e.ogg",
+                          "d\xef\xbf\xbdj\xef\xbf\xbd"}
+        << QByteArrayList{"s\x83\x65.ogg", "d\xe9j\xe0/1.mp3", "d\xe9j\xe0/2.mp3"};
     QTest::newRow("links followed, never looping")
         << QByteArrayList{"a/1.mp3",
                           "a/up -> ..",

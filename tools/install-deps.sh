@@ -16,6 +16,8 @@ test_pkgs=(xvfb xauth x11-utils xdotool openbox imagemagick ffmpeg desktop-file-
 test_pkgs+=(libglib2.0-bin pcmanfm-qt)
 # The engine's own command-line player draws the reference a turned phone clip is compared with.
 test_pkgs+=(mpv)
+# The desktop's file manager that tst_realdrop drags from, as a person does.
+test_pkgs+=(pcmanfm-qt)
 # A run heard through a private sound server (tst_sound).
 test_pkgs+=(pulseaudio pulseaudio-utils)
 # The benchmark also reads X directly (libxcb1-dev); perf is for finding where time goes; a

@@ -6,8 +6,6 @@
 
 namespace testsupport {
 
-namespace {
-
 // Steps measured to start and end a drag every time: a press held still, small moves past the
 // drag distance, moves to the target (the drag protocol reports the pointer on motion only), a
 // wiggle there so the target's answer is in before the release.
@@ -40,8 +38,6 @@ QStringList dragSteps(QPoint from, QPoint to) {
               QStringLiteral("1")};
     return steps;
 }
-
-} // namespace
 
 bool dragFromOtherProgram(const QByteArrayList &uris, QWidget *target, bool rawBytes) {
     QProcess source;

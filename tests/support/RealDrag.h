@@ -8,6 +8,10 @@ class QWidget;
 
 namespace testsupport {
 
+// xdotool's steps of a drag with the left button from `from` to `to` (global points), measured
+// to start and end a drag every time.
+QStringList dragSteps(QPoint from, QPoint to);
+
 // Drags `uris` (already percent-encoded, as a file manager writes them) from another program
 // (drag_source) onto `target` through the X server's drag protocol, the pointer moved by
 // xdotool, with the event loop running meanwhile. True once the source saw the drop accepted.
