@@ -348,11 +348,7 @@ void Form1::setRepeatMode(RepeatMode mode) {
         return;
     }
     m_repeat = mode;
-    m_menu->showModes(m_repeat, m_shuffled);
-    if (m_form2) {
-        m_form2->modesChanged();
-    }
-    Q_EMIT modesChanged();
+    announceModes();
 }
 
 void Form1::setShuffled(bool shuffled) {
@@ -360,6 +356,10 @@ void Form1::setShuffled(bool shuffled) {
         return;
     }
     m_shuffled = shuffled;
+    announceModes();
+}
+
+void Form1::announceModes() {
     m_menu->showModes(m_repeat, m_shuffled);
     if (m_form2) {
         m_form2->modesChanged();

@@ -111,6 +111,8 @@ private:
     void takeFound(const QList<MediaPath> &paths);
     void scanDropEnded(bool gaveNothing, const PlaylistTally &playlists, qsizetype missing);
     void playRow(int row);
+    // Repeat or shuffle changed: the menu, the run and the desktop hear of it.
+    void announceModes();
     void preparePlayer();
 
     Form2::ComponentFactory m_makeComponent;
