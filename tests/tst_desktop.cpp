@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -677,9 +678,9 @@ void DesktopTest::openFromTheDesktop_data() {
     // A playlist stands for the local files it names, as a drop of it does, and the first of
     // them plays.
     QTest::newRow("an .m3u: the files it names") << QStringList{"@/list.m3u"} << named << namedRest;
-    QTest::newRow("a .pls among other addresses")
-        << QStringList{"http://127.0.0.1:@port/b.mp4", "@/list.pls", "@/missing.mp4"} << named
-        << Form1::notTaken.arg(2) + QStringLiteral("。") + namedRest;
+    QTest::newRow("a .pls of a name of bytes, among other addresses")
+        << QStringList{"http://127.0.0.1:@port/b.mp4", "@/%83e%83X%83g.pls", "@/missing.mp4"}
+        << named << Form1::notTaken.arg(2) + QStringLiteral("。") + namedRest;
     QTest::newRow("a playlist that names nothing here")
         << QStringList{"@/away.m3u8"} << QByteArrayList{}
         << QStringLiteral("リモートのアドレス 1 件を追加できませんでした");
@@ -714,9 +715,9 @@ void DesktopTest::openFromTheDesktop() {
         ++connections;
         listener.nextPendingConnection()->abort();
     });
-    // Playlists naming a file of Shift_JIS bytes (an .m3u's and a .pls's names are their bytes),
-    // a file beside them, a film on a listener of the test's own, a file that is not there and
-    // one by its address.
+    // Playlists, the .pls by a name of Shift_JIS bytes, naming a file of such bytes (an .m3u's
+    // and a .pls's names are their bytes), a file beside them, a film on a listener of the
+    // test's own, a file that is not there and one by its address.
     const QByteArray remote =
         "http://127.0.0.1:" + QByteArray::number(listener.serverPort()) + "/b.mp4";
     const QByteArray byAddress =
@@ -724,12 +725,12 @@ void DesktopTest::openFromTheDesktop() {
     for (const auto &[name, content] : std::initializer_list<std::pair<const char *, QByteArray>>{
              {"/list.m3u",
               "#EXTM3U\n" + oldName + "\nb.mp4\n" + remote + "\nmissing.mp4\n" + byAddress + "\n"},
-             {"/list.pls", "[playlist]\nFile1=" + oldName + "\nFile2=b.mp4\nFile3=" + remote +
-                               "\nFile4=missing.mp4\nFile5=" + byAddress + "\nNumberOfEntries=5\n"},
+             {"/\x83\x65\x83\x58\x83\x67.pls",
+              "[playlist]\nFile1=" + oldName + "\nFile2=b.mp4\nFile3=" + remote +
+                  "\nFile4=missing.mp4\nFile5=" + byAddress + "\nNumberOfEntries=5\n"},
              {"/away.m3u8", remote + "\n"}}) {
-        QFile file(QFile::decodeName(root + name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(content), content.size());
+        std::ofstream file((root + name).toStdString(), std::ios::binary); // by its bytes
+        QVERIFY(file.write(content.constData(), content.size()).flush());
     }
 
     Program program({media(longClip)});

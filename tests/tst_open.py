@@ -30,6 +30,7 @@ NOT_TAKEN = "ローカルのファイルとして見つからないため {} 件
 LEFT_IN_PLAYLIST = "リモートのアドレス 1 件、見つからないファイル 1 件を追加できませんでした"
 TIMEOUT = 15.0
 OLD_NAME = b"\x83e\x83X\x83g.mp4"  # Shift_JIS, as an old archive's name
+OLD_LIST = b"\x83e\x83X\x83g.m3u"
 
 
 def pump_until(predicate, what):
@@ -93,11 +94,13 @@ class OpenFromTheDesktop(unittest.TestCase):
                              (film, OLD_NAME)]:
             shutil.copy(source, os.path.join(cls.files, name))
         cls.listener = Listener()
-        # Playlists of each kind: files beside them (an .m3u's names are their bytes, Shift_JIS
-        # here; an .m3u8's UTF-8), an address on the listener, never fetched, and a missing file.
+        # Playlists of each kind, the .m3u by a name of bytes too: files beside them (an .m3u's
+        # names are their bytes, Shift_JIS here; an .m3u8's UTF-8), an address on the listener,
+        # never fetched, and a missing file.
         http = f"http://127.0.0.1:{cls.listener.port}/clip.mp4".encode()
         for name, content in [
-                (b"list.m3u", b"#EXTM3U\n" + OLD_NAME + b"\n" + http + b"\nmissing.mp4\nclip.mp4\n"),
+                (OLD_LIST, b"#EXTM3U\n" + OLD_NAME + b"\n" + http
+                 + b"\nmissing.mp4\nclip.mp4\n"),
                 (b"list.m3u8", b"#EXTM3U\n#EXTINF:120,first\ndir/1 first.mp4\n" + http
                  + b"\n" + os.path.join(cls.files, b"missing.mp4") + b"\n"),
                 (b"list.pls", b"[playlist]\nFile1=other.mp4\nFile2=" + http
@@ -249,8 +252,8 @@ class OpenFromTheDesktop(unittest.TestCase):
         http = f"http://127.0.0.1:{self.listener.port}/clip.mp4"
         # Before any choice of a default: GIO, and a file manager through it, offers the program
         # for each kind of file by the type it gives the file.
-        for name in [b"clip.mp4", b"list.m3u", b"list.m3u8", b"list.pls"]:
-            with self.subTest(f"offered for {name.decode()}"):
+        for name in [b"clip.mp4", OLD_LIST, b"list.m3u8", b"list.pls"]:
+            with self.subTest(f"offered for {name.decode(errors='replace')}"):
                 info = Gio.File.new_for_path(f(name)).query_info(
                     "standard::content-type", Gio.FileQueryInfoFlags.NONE, None)
                 offered = [app.get_id() for app in
@@ -286,7 +289,7 @@ class OpenFromTheDesktop(unittest.TestCase):
                       steps[-1][2] + [b"other.mp4"], None, b"other.mp4"))
         # A playlist stands for the local files it names, in its order, and the first of them
         # plays; Label1 says what it left out.
-        steps.append(("gio open of an .m3u", ["gio", "open", f(b"list.m3u")],
+        steps.append(("gio open of an .m3u", ["gio", "open", f(OLD_LIST)],
                       steps[-1][2] + [OLD_NAME, b"clip.mp4"], LEFT_IN_PLAYLIST, OLD_NAME))
         steps.append(("gapplication launch of an .m3u8",
                       ["gapplication", "launch", APP_ID, f(b"list.m3u8"), f(b"other.mp4")],
