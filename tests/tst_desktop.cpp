@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -649,15 +650,20 @@ const QByteArray oldName = "\x83\x65\x83\x58\x83\x67.mp4";
 void DesktopTest::openFromTheDesktop_data() {
     QTest::addColumn<QStringList>("addresses"); // "@" stands for the test's folder, as a URL
     QTest::addColumn<QByteArrayList>("added");  // the entries that join the list, "@" likewise
-    QTest::addColumn<int>("left");              // addresses not taken, told in Label1
+    QTest::addColumn<QString>("said"); // Label1 at the end; empty: the first added, playing
 
     const QByteArrayList folder{"@/dir/1 first.mp4", "@/dir/2 second.ogg"};
+    // The local files each of the test's playlists names, in its order (the rest: an address
+    // and a missing file).
+    const QByteArrayList named{"@/" + oldName, "@/b.mp4", "@/dir/2 second.ogg"};
+    const QString namedRest =
+        QStringLiteral("リモートのアドレス 1 件、見つからないファイル 1 件を追加できませんでした");
     QTest::newRow("files, in the order given")
-        << QStringList{"@/b.mp4", "@/a.ogg"} << QByteArrayList{"@/b.mp4", "@/a.ogg"} << 0;
+        << QStringList{"@/b.mp4", "@/a.ogg"} << QByteArrayList{"@/b.mp4", "@/a.ogg"} << QString();
     QTest::newRow("a folder: its media files, the first found plays")
-        << QStringList{"@/dir"} << folder << 0;
+        << QStringList{"@/dir"} << folder << QString();
     QTest::newRow("a name of Shift_JIS bytes")
-        << QStringList{"@/%83e%83X%83g.mp4"} << QByteArrayList{"@/" + oldName} << 0;
+        << QStringList{"@/%83e%83X%83g.mp4"} << QByteArrayList{"@/" + oldName} << QString();
     QTest::newRow("no local files") << QStringList{"http://127.0.0.1:@port/b.mp4",
                                                    "b.mp4",
                                                    "file:b.mp4",
@@ -665,10 +671,19 @@ void DesktopTest::openFromTheDesktop_data() {
                                                    "@/missing.mp4",
                                                    "",
                                                    "%%%"}
-                                    << QByteArrayList{} << 7;
+                                    << QByteArrayList{} << Form1::notTaken.arg(7);
     QTest::newRow("files among other addresses")
         << QStringList{"http://127.0.0.1:@port/b.mp4", "@/b.mp4", "@/missing.mp4", "@/dir"}
-        << QByteArrayList{"@/b.mp4"} + folder << 2;
+        << QByteArrayList{"@/b.mp4"} + folder << Form1::notTaken.arg(2);
+    // A playlist stands for the local files it names, as a drop of it does, and the first of
+    // them plays.
+    QTest::newRow("an .m3u: the files it names") << QStringList{"@/list.m3u"} << named << namedRest;
+    QTest::newRow("a .pls of a name of bytes, among other addresses")
+        << QStringList{"http://127.0.0.1:@port/b.mp4", "@/%83e%83X%83g.pls", "@/missing.mp4"}
+        << named << Form1::notTaken.arg(2) + QStringLiteral("。") + namedRest;
+    QTest::newRow("a playlist that names nothing here")
+        << QStringList{"@/away.m3u8"} << QByteArrayList{}
+        << QStringLiteral("リモートのアドレス 1 件を追加できませんでした");
 }
 
 // Open, as a file manager and the default player's choice send it: the files join the list as a
@@ -677,7 +692,7 @@ void DesktopTest::openFromTheDesktop_data() {
 void DesktopTest::openFromTheDesktop() {
     QFETCH(QStringList, addresses);
     QFETCH(QByteArrayList, added);
-    QFETCH(int, left);
+    QFETCH(QString, said);
 
     QTemporaryDir temp;
     const QByteArray root = QFile::encodeName(temp.path());
@@ -700,6 +715,23 @@ void DesktopTest::openFromTheDesktop() {
         ++connections;
         listener.nextPendingConnection()->abort();
     });
+    // Playlists, the .pls by a name of Shift_JIS bytes, naming a file of such bytes (an .m3u's
+    // and a .pls's names are their bytes), a file beside them, a film on a listener of the
+    // test's own, a file that is not there and one by its address.
+    const QByteArray remote =
+        "http://127.0.0.1:" + QByteArray::number(listener.serverPort()) + "/b.mp4";
+    const QByteArray byAddress =
+        MediaPath::fromNative(root + "/dir/2 second.ogg").fileUrl().toUtf8();
+    for (const auto &[name, content] : std::initializer_list<std::pair<const char *, QByteArray>>{
+             {"/list.m3u",
+              "#EXTM3U\n" + oldName + "\nb.mp4\n" + remote + "\nmissing.mp4\n" + byAddress + "\n"},
+             {"/\x83\x65\x83\x58\x83\x67.pls",
+              "[playlist]\nFile1=" + oldName + "\nFile2=b.mp4\nFile3=" + remote +
+                  "\nFile4=missing.mp4\nFile5=" + byAddress + "\nNumberOfEntries=5\n"},
+             {"/away.m3u8", remote + "\n"}}) {
+        std::ofstream file((root + name).toStdString(), std::ios::binary); // by its bytes
+        QVERIFY(file.write(content.constData(), content.size()).flush());
+    }
 
     Program program({media(longClip)});
     QVERIFY(program.holdsName);
@@ -727,7 +759,7 @@ void DesktopTest::openFromTheDesktop() {
     };
     QTRY_COMPARE(entries(), expected);
     if (added.isEmpty()) {
-        QTRY_COMPARE(program.label(), Form1::notTaken.arg(left));
+        QTRY_COMPARE(program.label(), said);
         QTest::qWait(300);
         QVERIFY(!program.form1.hasPlayer() || !program.form1.player().isVisible());
         QCOMPARE(program.form1.selectedPosition(), -1);
@@ -737,7 +769,7 @@ void DesktopTest::openFromTheDesktop() {
         QTRY_COMPARE_WITH_TIMEOUT(program.state(), MediaComponent::Running, 10000);
         QCOMPARE(program.form1.selectedPosition(), 1);
         QCOMPARE(program.component().fileName().native(), expected[1]);
-        QTRY_COMPARE(program.label(), left > 0 ? Form1::notTaken.arg(left) : name + playing);
+        QTRY_COMPARE(program.label(), said.isEmpty() ? name + playing : said);
         QVERIFY(program.form1.player().isVisible());
     }
     QCOMPARE(program.form1.List1->count(), int(expected.size())); // nothing came late

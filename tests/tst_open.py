@@ -27,8 +27,10 @@ APP_ID = "io.github.varnopi.Varnopi"
 MPRIS = "org.mpris.MediaPlayer2.varnopi"
 PLAYING = "を再生中"
 NOT_TAKEN = "ローカルのファイルとして見つからないため {} 件を追加できませんでした"
+LEFT_IN_PLAYLIST = "リモートのアドレス 1 件、見つからないファイル 1 件を追加できませんでした"
 TIMEOUT = 15.0
 OLD_NAME = b"\x83e\x83X\x83g.mp4"  # Shift_JIS, as an old archive's name
+OLD_LIST = b"\x83e\x83X\x83g.m3u"
 
 
 def pump_until(predicate, what):
@@ -92,6 +94,19 @@ class OpenFromTheDesktop(unittest.TestCase):
                              (film, OLD_NAME)]:
             shutil.copy(source, os.path.join(cls.files, name))
         cls.listener = Listener()
+        # Playlists of each kind, the .m3u by a name of bytes too: files beside them (an .m3u's
+        # names are their bytes, Shift_JIS here; an .m3u8's UTF-8), an address on the listener,
+        # never fetched, and a missing file.
+        http = f"http://127.0.0.1:{cls.listener.port}/clip.mp4".encode()
+        for name, content in [
+                (OLD_LIST, b"#EXTM3U\n" + OLD_NAME + b"\n" + http
+                 + b"\nmissing.mp4\nclip.mp4\n"),
+                (b"list.m3u8", b"#EXTM3U\n#EXTINF:120,first\ndir/1 first.mp4\n" + http
+                 + b"\n" + os.path.join(cls.files, b"missing.mp4") + b"\n"),
+                (b"list.pls", b"[playlist]\nFile1=other.mp4\nFile2=" + http
+                 + b"\nFile3=missing.mp4\nNumberOfEntries=3\n")]:
+            with open(os.path.join(cls.files, name), "wb") as out:
+                out.write(content)
         cls.pid = None
 
     @classmethod
@@ -235,7 +250,17 @@ class OpenFromTheDesktop(unittest.TestCase):
     def test_opens(self):
         f = lambda name: os.path.join(self.files, name)
         http = f"http://127.0.0.1:{self.listener.port}/clip.mp4"
+        # Before any choice of a default: GIO, and a file manager through it, offers the program
+        # for each kind of file by the type it gives the file.
+        for name in [b"clip.mp4", OLD_LIST, b"list.m3u8", b"list.pls"]:
+            with self.subTest(f"offered for {name.decode(errors='replace')}"):
+                info = Gio.File.new_for_path(f(name)).query_info(
+                    "standard::content-type", Gio.FileQueryInfoFlags.NONE, None)
+                offered = [app.get_id() for app in
+                           Gio.AppInfo.get_recommended_for_type(info.get_content_type())]
+                self.assertIn(APP_ID + ".desktop", offered, info.get_content_type())
         self.run_tool("gio", "mime", "video/mp4", APP_ID + ".desktop")
+        self.run_tool("gio", "mime", "audio/x-mpegurl", APP_ID + ".desktop")
         steps = [
             # (what, command, the list's entries afterwards, Label1 (None: the last entry
             # plays), the entry playing)
@@ -262,6 +287,19 @@ class OpenFromTheDesktop(unittest.TestCase):
         # A double-click on a file in the file manager, which opens it with the default player.
         steps.append(("pcmanfm-qt's double-click", "other.mp4",
                       steps[-1][2] + [b"other.mp4"], None, b"other.mp4"))
+        # A playlist stands for the local files it names, in its order, and the first of them
+        # plays; Label1 says what it left out.
+        steps.append(("gio open of an .m3u", ["gio", "open", f(OLD_LIST)],
+                      steps[-1][2] + [OLD_NAME, b"clip.mp4"], LEFT_IN_PLAYLIST, OLD_NAME))
+        steps.append(("gapplication launch of an .m3u8",
+                      ["gapplication", "launch", APP_ID, f(b"list.m3u8"), f(b"other.mp4")],
+                      steps[-1][2] + [b"dir/1 first.mp4", b"other.mp4"], LEFT_IN_PLAYLIST,
+                      b"dir/1 first.mp4"))
+        steps.append(("OpenUri of a .pls", ["gdbus", "call", "--session", "--dest", MPRIS,
+                                            "--object-path", "/org/mpris/MediaPlayer2", "--method",
+                                            "org.mpris.MediaPlayer2.Player.OpenUri",
+                                            file_url(f(b"list.pls"))],
+                      steps[-1][2] + [b"other.mp4"], LEFT_IN_PLAYLIST, b"other.mp4"))
         for what, command, entries, label, plays in steps:
             with self.subTest(what):
                 if isinstance(command, str):

@@ -12,6 +12,9 @@ scratch=$(mktemp -d /tmp/varnopi-open.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" ||
     { cat "$scratch/install.log" >&2; exit 1; }
+# As the package's install does (the desktop's trigger): GIO finds the types a desktop entry offers
+# only in its folder's index.
+update-desktop-database "$scratch/prefix/share/applications"
 
 # Everything the bus starts gets the bus's environment: set it all before the bus starts.
 export XDG_DATA_DIRS=$scratch/prefix/share:/usr/share

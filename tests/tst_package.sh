@@ -61,14 +61,22 @@ key() { sed -n "s/^$1=//p" "$2"; }
 [ "$(key Icon "$desktop")" = varnopi ] || fail "Icon= is not the installed icon"
 grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "AppStream launches another desktop entry"
-# Each kind of file the engine plays is offered, by the type the shared MIME database gives it.
+# Each kind of file the engine plays, and each playlist the program reads, is offered, by the type
+# the shared MIME database gives it.
 types=$(key MimeType "$desktop" | tr ';' '\n')
 samples=$scratch/samples
 mkdir -p "$samples"
 for ext in mp4 mkv webm mov avi mpg ogv 3gp flv wmv mp3 flac ogg oga opus m4a wav aac wma; do
     printf '\001\002\003\004' >"$samples/a.$ext" # no magic: typed by its name
-    type=$(gio info -a standard::content-type "$samples/a.$ext" | sed -n 's/^ *standard::content-type: //p')
-    grep -qxF -- "$type" <<<"$types" || fail ".$ext ($type) is not in MimeType="
+done
+# An .m3u and an .m3u8 are typed by their first lines too: a stream's are another type.
+printf '#EXTM3U\n/a.mp3\n' >"$samples/files.m3u"
+printf '#EXTM3U\n/a.mp3\n' >"$samples/files.m3u8"
+printf '#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nlow.m3u8\n' >"$samples/stream.m3u8"
+printf '[playlist]\nFile1=/a.mp3\n' >"$samples/files.pls"
+for sample in "$samples"/*; do
+    type=$(gio info -a standard::content-type "$sample" | sed -n 's/^ *standard::content-type: //p')
+    grep -qxF -- "$type" <<<"$types" || fail "${sample##*/} ($type) is not in MimeType="
     grep -qF "<mediatype>$type</mediatype>" "$metainfo" || fail "AppStream does not provide $type"
 done
 # Nothing may lead back into the build tree.
