@@ -1,8 +1,10 @@
 #include "app/Varnopi.h"
 
-#include "engine/MpvComponent.h"
+#include "app/EngineModule.h"
 
 #include <QApplication>
+
+#include <memory>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -30,7 +32,9 @@ void prepareApplication(QApplication &app) {
 }
 
 Form2::ComponentFactory engineComponentFactory() {
-    return [](QWidget *parent) -> MediaComponent * { return new MpvComponent(parent); };
+    // The factory owns the module's handle; the module itself stays loaded.
+    auto module = std::make_shared<EngineModule>();
+    return [module](QWidget *parent) { return module->makeComponent(parent); };
 }
 
 } // namespace varnopi

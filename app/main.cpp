@@ -1,21 +1,30 @@
+#include "app/AfterFirstPaint.h"
 #include "app/Varnopi.h"
 #include "desktop/DesktopIntegration.h"
 #include "playlist/Form1.h"
 
 #include <QApplication>
 
+#include <memory>
+
 int main(int argc, char *argv[]) {
     // The program reads no command line: Qt gets the program name only.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
     varnopi::prepareApplication(app);
+    // Before the window: only what the playlist window needs to show. A check whether the
+    // program already runs, which must decide before anything shows, belongs here.
     int status = 0;
     {
         // Form1 owns the player window and through it the engine; both go before
         // QApplication does: the windows, and the video's window the engine draws into, are
         // taken down through the toolkit.
         Form1 form1(varnopi::engineComponentFactory());
-        const DesktopIntegration desktop(form1);
+        // After the first paint: the desktop's services, whose bus names wait on the session
+        // bus. Declared after Form1, so they go before it.
+        std::unique_ptr<DesktopIntegration> desktop;
+        const AfterFirstPaint afterPaint(
+            form1, [&] { desktop = std::make_unique<DesktopIntegration>(form1); });
         form1.show();
         status = QApplication::exec();
     }

@@ -92,16 +92,38 @@ struct Program {
     }
 };
 
-// Both windows shown, nothing played: the player window made, its engine and renderer ready.
+// Both windows shown, nothing played: the player window made, its engine and renderer ready;
+// then left alone, with the desktop's services up as the program has them, while the driver
+// counts its wakeups, until it is stopped.
 int idle() {
     Program program({});
+    const DesktopIntegration desktop(program.form1);
     program.form1.player().show();
     if (!QTest::qWaitForWindowExposed(&program.form1.player())) {
         say(Report::Error, {2});
     }
     QTest::qWait(1500);
     say(Report::Peak, {ownPeakKiB(), ownToolkitKiB()});
-    return 0;
+    say(Report::Quiet, {now()});
+    // The event loop as the program runs it: QTest's waits would wake it every few ms.
+    return QApplication::exec();
+}
+
+// FILE played and paused once it runs, as the player's pause does it; a moment later left
+// alone until stopped, the driver counting its wakeups.
+int paused(const QString &file) {
+    Program program({file});
+    const DesktopIntegration desktop(program.form1);
+    program.form1.List1_DblClick();
+    bool once = false;
+    program.onState([&](std::int32_t, std::int32_t newState) {
+        if (newState != MediaComponent::Running || std::exchange(once, true)) {
+            return;
+        }
+        program.form1.player().ActiveMovie1().togglePlayback(); // Space
+        QTimer::singleShot(1500, &program.form1, [] { say(Report::Quiet, {now()}); });
+    });
+    return QApplication::exec();
 }
 
 // Tells when a window is first exposed (mapped and shown by the window manager) after arm().
@@ -339,6 +361,9 @@ int runProgramScenario(int argc, char *argv[]) {
     }
     if (name == QLatin1String("playback") && rest.size() == 1) {
         return playback(rest[0]);
+    }
+    if (name == QLatin1String("paused") && rest.size() == 1) {
+        return paused(rest[0]);
     }
     if (name == QLatin1String("big-picture") && rest.size() == 3) {
         return bigPicture(rest[0], rest[1].toInt(), rest[2] == QLatin1String("1"));
