@@ -10,6 +10,9 @@ namespace {
 constexpr int kDropReps = 5;
 // How long each side is left idle before its peak memory is read.
 constexpr long kSettleMicroseconds = 1'500'000;
+// From the pause to the wakeups counted, as the program's scenario has it: either engine's
+// demuxer reads ahead for a moment after a pause.
+constexpr long kPauseSettleMicroseconds = 3'000'000;
 // How long a side left alone is watched for its wakeups.
 constexpr Ns kQuietSpan = 5 * kSecond;
 
@@ -224,7 +227,7 @@ void measurePaused(Session &session, int rep) {
             return;
         }
         player->ipc.send({QStringLiteral("set_property"), QStringLiteral("pause"), true});
-        napMicroseconds(kSettleMicroseconds);
+        napMicroseconds(kPauseSettleMicroseconds);
         recordQuiet(results, "wake-paused", false, player->process.pid());
         player->quit();
     };
