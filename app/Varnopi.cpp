@@ -37,4 +37,11 @@ Form2::ComponentFactory engineComponentFactory() {
     return [module](QWidget *parent) { return module->makeComponent(parent); };
 }
 
+Form1::PlayerPreparation enginePreparation() {
+    // A module of its own: loaded here, it is the same library the factory's then finds.
+    auto module = std::make_shared<EngineModule>();
+    module->watchDrags();
+    return [module](std::function<void()> done) { module->loadThen(std::move(done)); };
+}
+
 } // namespace varnopi

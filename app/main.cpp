@@ -20,6 +20,7 @@ int main(int argc, char *argv[]) {
         // QApplication does: the windows, and the video's window the engine draws into, are
         // taken down through the toolkit.
         Form1 form1(varnopi::engineComponentFactory());
+        form1.setPlayerPreparation(varnopi::enginePreparation());
         // After the first paint: the desktop's services, whose bus names wait on the session
         // bus. Declared after Form1, so they go before it.
         std::unique_ptr<DesktopIntegration> desktop;

@@ -1,6 +1,7 @@
 #include "ProgramScenarios.h"
 
 #include "DropScenarios.h"
+#include "FrameWatch.h"
 #include "LineProtocol.h"
 #include "Measure.h"
 #include "ScenarioSupport.h"
@@ -8,7 +9,6 @@
 #include "app/Varnopi.h"
 #include "component/MediaComponent.h"
 #include "desktop/DesktopIntegration.h"
-#include "engine/VideoView.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 
@@ -64,6 +64,7 @@ struct Program {
     Form1 form1{varnopi::engineComponentFactory()};
 
     explicit Program(const QStringList &files) {
+        form1.setPlayerPreparation(varnopi::enginePreparation()); // as main() has it
         form1.show();
         if (!QTest::qWaitForWindowExposed(&form1)) {
             say(Report::Error, {1});
@@ -162,15 +163,14 @@ int firstFrame(const QString &first, const QString &second, int playMs) {
     // first frame the view put on the screen (after the second click it may be the first
     // file's own: only the first is told).
     bool drawn = false;
-    for (QWindow *window : QGuiApplication::allWindows()) {
-        if (auto *view = qobject_cast<VideoView *>(window)) {
-            QObject::connect(view, &VideoView::frameDrawn, &program.form1, [&] {
-                if (!std::exchange(drawn, true)) {
-                    say(Report::Drawn, {now()});
-                }
-            });
-        }
-    }
+    FrameWatch firstDrawn(
+        [&] {
+            if (!std::exchange(drawn, true)) {
+                say(Report::Drawn, {now()});
+            }
+        },
+        nullptr);
+    firstDrawn.watchViews();
     int running = 0;
     program.onState([&](std::int32_t, std::int32_t newState) {
         if (newState != MediaComponent::Running) {
@@ -211,13 +211,7 @@ int playback(const QString &file) {
 // The video view's frames put on the screen, counted from start(). Call watch() once.
 class FrameCount : public QObject {
 public:
-    void watch() {
-        for (QWindow *window : QGuiApplication::allWindows()) {
-            if (auto *view = qobject_cast<VideoView *>(window)) {
-                QObject::connect(view, &VideoView::frameDrawn, this, [this] { ++m_frames; });
-            }
-        }
-    }
+    void watch() { m_watch.watchViews(); }
     void start() {
         m_frames = 0;
         m_since = now();
@@ -227,6 +221,7 @@ public:
 private:
     std::int64_t m_frames = 0;
     Ns m_since = 0;
+    FrameWatch m_watch{[this] { ++m_frames; }, nullptr};
 };
 
 // FILE played for SECONDS, full screen if FULL_SCREEN is 1, with the desktop's services up: the

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -24,8 +25,15 @@ public:
     // Label1 after a drop of folders that hold no audio or video file.
     static const QString nothingToPlay;
 
+    // Readies what the player needs (the engine's module, loaded off this thread) before the
+    // player is made ahead after a drop, then calls back on this thread. Without it the player
+    // is made a moment after the drop.
+    using PlayerPreparation = std::function<void(std::function<void()> done)>;
+
     explicit Form1(Form2::ComponentFactory makeComponent, QWidget *parent = nullptr);
     ~Form1() override;
+
+    void setPlayerPreparation(PlayerPreparation prepare) { m_preparation = std::move(prepare); }
 
     // Plays the selected entry.
     void Saisei() override;
@@ -77,8 +85,10 @@ private:
     void takeFound(const QList<MediaPath> &paths);
     void scanDropEnded(bool foldersGaveNothing);
     void preparePlayer();
+    void makePlayerReady();
 
     Form2::ComponentFactory m_makeComponent;
+    PlayerPreparation m_preparation;
     std::unique_ptr<Form2> m_form2;
     FolderScan *m_scan = nullptr;
     qsizetype m_leftOut = 0; // of the drops since the list last had room for all

@@ -61,6 +61,7 @@ module=$(readelf -d "$engine")
 grep -E 'RPATH|RUNPATH' <<<"$module" && fail "the engine module has a run path"
 grep -q 'NEEDED.*libmpv' <<<"$module" || fail "the engine module does not need libmpv"
 grep -q 'NEEDED.*libmpv' <<<"$dynamic" && fail "the program itself loads libmpv at start"
+grep -qx 'libmpv.so.2' "$engine.deps" || fail "no list of the engine's libraries beside it"
 
 # The installed program, started as a user would, must come up and stay up. Offscreen: the
 # point is the installed binary and its libraries, not the window system.
