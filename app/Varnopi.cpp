@@ -1,8 +1,10 @@
 #include "app/Varnopi.h"
 
-#include "engine/MpvComponent.h"
+#include "app/EngineModule.h"
 
 #include <QApplication>
+
+#include <memory>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -30,7 +32,16 @@ void prepareApplication(QApplication &app) {
 }
 
 Form2::ComponentFactory engineComponentFactory() {
-    return [](QWidget *parent) -> MediaComponent * { return new MpvComponent(parent); };
+    // The factory owns the module's handle; the module itself stays loaded.
+    auto module = std::make_shared<EngineModule>();
+    return [module](QWidget *parent) { return module->makeComponent(parent); };
+}
+
+Form1::PlayerPreparation enginePreparation() {
+    // A module of its own: loaded here, it is the same library the factory's then finds.
+    auto module = std::make_shared<EngineModule>();
+    module->watchDrags();
+    return [module](std::function<void()> done) { module->loadThen(std::move(done)); };
 }
 
 } // namespace varnopi

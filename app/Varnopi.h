@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/Form2.h"
+#include "playlist/Form1.h"
 
 class QApplication;
 
@@ -13,5 +14,9 @@ void prepareApplication(QApplication &app);
 
 // Makes the real, engine-backed media component.
 Form2::ComponentFactory engineComponentFactory();
+
+// Loads the engine's module off the GUI thread, from the first drag over a window, before the
+// player is made ahead (Form1::setPlayerPreparation).
+Form1::PlayerPreparation enginePreparation();
 
 } // namespace varnopi

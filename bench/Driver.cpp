@@ -60,6 +60,7 @@ int runBenchmark(const Options &options) {
         if (wanted("idle")) {
             progress("idle " + of);
             measureIdle(session, rep);
+            measurePaused(session, rep);
         }
         if (wanted("first-frame")) {
             progress("first frame " + of);

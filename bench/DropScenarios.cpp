@@ -31,6 +31,7 @@ int drop(int count, int reps) {
     }
     for (int rep = 0; rep < reps; ++rep) {
         auto form1 = std::make_unique<Form1>(varnopi::engineComponentFactory());
+        form1->setPlayerPreparation(varnopi::enginePreparation()); // as main() has it
         form1->show();
         if (!QTest::qWaitForWindowExposed(form1.get())) {
             say(Report::Error, {3});
@@ -62,6 +63,7 @@ int drop(int count, int reps) {
 // due every 2 ms, late by that much at most).
 int folder(const QString &folder, int expected) {
     Form1 form1(varnopi::engineComponentFactory());
+    form1.setPlayerPreparation(varnopi::enginePreparation());
     form1.show();
     if (!QTest::qWaitForWindowExposed(&form1)) {
         say(Report::Error, {3});

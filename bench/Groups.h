@@ -11,8 +11,10 @@ class SoundServer;
 void measureStartup(Session &session, int rep);
 // A drop of 32767 names on the list (all repetitions in one go).
 void measureDrop(Session &session);
-// Peak RSS idle with both windows shown.
+// Peak RSS idle with both windows shown; then its wakeups and CPU per second, left alone.
 void measureIdle(Session &session, int rep);
+// A film paused: wakeups and CPU per second.
+void measurePaused(Session &session, int rep);
 // Double-click -> first frame, the player window made and open; peak RSS playing 320x240.
 void measureFirstFrame(Session &session, int rep);
 // A continuous run of 20 one-second files.

@@ -20,6 +20,7 @@ constexpr std::array kForms{
     Form{Report::Listed, "listed", 2}, Form{Report::Clear, "clear", 2},
     Form{Report::Drawn, "drawn", 1},   Form{Report::Exposed, "exposed", 1},
     Form{Report::Frames, "frames", 2}, Form{Report::Folder, "folder", 3},
+    Form{Report::Quiet, "quiet", 1},
 };
 
 const Form *formOf(Report what) {

@@ -27,6 +27,7 @@ enum class Report {
     Exposed,     // at: the player window first exposed after the click
     Frames,      // frames put on the screen since the report of running, over ns
     Folder,      // ns from a folder's drop to its entries listed, entries, longest stall ns
+    Quiet,       // at: from here the scenario does nothing until it is stopped
 };
 
 struct Message {

@@ -1,6 +1,9 @@
 #include "Measure.h"
 
+#include <dirent.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -93,6 +96,31 @@ std::optional<double> cpuSeconds(pid_t pid) {
     const double ticks =
         std::strtod(values[11].c_str(), nullptr) + std::strtod(values[12].c_str(), nullptr);
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::optional<long> contextSwitches(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (dir == nullptr) {
+        return std::nullopt;
+    }
+    long total = 0;
+    while (const dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream status(tasks + "/" + entry->d_name + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            for (const char *field : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+                if (line.rfind(field, 0) == 0) {
+                    total += std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+                }
+            }
+        }
+    }
+    closedir(dir);
+    return total;
 }
 
 void napMicroseconds(long us) {

@@ -33,6 +33,10 @@ std::optional<long> toolkitResidentKiB(pid_t pid);
 // utime + stime of /proc/PID/stat, all threads, in seconds.
 std::optional<double> cpuSeconds(pid_t pid);
 
+// Voluntary and involuntary context switches of all of PID's threads so far
+// (/proc/PID/task/*/status): each time a thread woke up or was put aside.
+std::optional<long> contextSwitches(pid_t pid);
+
 // Sleeps for a short while without spinning.
 void napMicroseconds(long us);
 

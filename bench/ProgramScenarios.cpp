@@ -1,6 +1,7 @@
 #include "ProgramScenarios.h"
 
 #include "DropScenarios.h"
+#include "FrameWatch.h"
 #include "LineProtocol.h"
 #include "Measure.h"
 #include "ScenarioSupport.h"
@@ -8,7 +9,6 @@
 #include "app/Varnopi.h"
 #include "component/MediaComponent.h"
 #include "desktop/DesktopIntegration.h"
-#include "engine/VideoView.h"
 #include "playlist/Form1.h"
 #include "playlist/PlaylistBox.h"
 
@@ -64,6 +64,7 @@ struct Program {
     Form1 form1{varnopi::engineComponentFactory()};
 
     explicit Program(const QStringList &files) {
+        form1.setPlayerPreparation(varnopi::enginePreparation()); // as main() has it
         form1.show();
         if (!QTest::qWaitForWindowExposed(&form1)) {
             say(Report::Error, {1});
@@ -92,16 +93,40 @@ struct Program {
     }
 };
 
-// Both windows shown, nothing played: the player window made, its engine and renderer ready.
+// Both windows shown, nothing played: the player window made, its engine and renderer ready;
+// then left alone, with the desktop's services up as the program has them, while the driver
+// counts its wakeups, until it is stopped.
 int idle() {
     Program program({});
+    const DesktopIntegration desktop(program.form1);
     program.form1.player().show();
     if (!QTest::qWaitForWindowExposed(&program.form1.player())) {
         say(Report::Error, {2});
     }
     QTest::qWait(1500);
     say(Report::Peak, {ownPeakKiB(), ownToolkitKiB()});
-    return 0;
+    say(Report::Quiet, {now()});
+    // The event loop as the program runs it: QTest's waits would wake it every few ms.
+    return QApplication::exec();
+}
+
+// FILE played and paused once it runs, as the player's pause does it; three seconds later left
+// alone until stopped, the driver counting its wakeups.
+int paused(const QString &file) {
+    Program program({file});
+    const DesktopIntegration desktop(program.form1);
+    program.form1.List1_DblClick();
+    bool once = false;
+    program.onState([&](std::int32_t, std::int32_t newState) {
+        if (newState != MediaComponent::Running || std::exchange(once, true)) {
+            return;
+        }
+        program.form1.player().ActiveMovie1().togglePlayback(); // Space
+        // The engine's demuxer wakes once a second while it has read in the last second: a
+        // couple of times after the pause, not at all after that.
+        QTimer::singleShot(3000, &program.form1, [] { say(Report::Quiet, {now()}); });
+    });
+    return QApplication::exec();
 }
 
 // Tells when a window is first exposed (mapped and shown by the window manager) after arm().
@@ -138,15 +163,14 @@ int firstFrame(const QString &first, const QString &second, int playMs) {
     // first frame the view put on the screen (after the second click it may be the first
     // file's own: only the first is told).
     bool drawn = false;
-    for (QWindow *window : QGuiApplication::allWindows()) {
-        if (auto *view = qobject_cast<VideoView *>(window)) {
-            QObject::connect(view, &VideoView::frameDrawn, &program.form1, [&] {
-                if (!std::exchange(drawn, true)) {
-                    say(Report::Drawn, {now()});
-                }
-            });
-        }
-    }
+    FrameWatch firstDrawn(
+        [&] {
+            if (!std::exchange(drawn, true)) {
+                say(Report::Drawn, {now()});
+            }
+        },
+        nullptr);
+    firstDrawn.watchViews();
     int running = 0;
     program.onState([&](std::int32_t, std::int32_t newState) {
         if (newState != MediaComponent::Running) {
@@ -187,13 +211,7 @@ int playback(const QString &file) {
 // The video view's frames put on the screen, counted from start(). Call watch() once.
 class FrameCount : public QObject {
 public:
-    void watch() {
-        for (QWindow *window : QGuiApplication::allWindows()) {
-            if (auto *view = qobject_cast<VideoView *>(window)) {
-                QObject::connect(view, &VideoView::frameDrawn, this, [this] { ++m_frames; });
-            }
-        }
-    }
+    void watch() { m_watch.watchViews(); }
     void start() {
         m_frames = 0;
         m_since = now();
@@ -203,6 +221,7 @@ public:
 private:
     std::int64_t m_frames = 0;
     Ns m_since = 0;
+    FrameWatch m_watch{[this] { ++m_frames; }, nullptr};
 };
 
 // FILE played for SECONDS, full screen if FULL_SCREEN is 1, with the desktop's services up: the
@@ -339,6 +358,9 @@ int runProgramScenario(int argc, char *argv[]) {
     }
     if (name == QLatin1String("playback") && rest.size() == 1) {
         return playback(rest[0]);
+    }
+    if (name == QLatin1String("paused") && rest.size() == 1) {
+        return paused(rest[0]);
     }
     if (name == QLatin1String("big-picture") && rest.size() == 3) {
         return bigPicture(rest[0], rest[1].toInt(), rest[2] == QLatin1String("1"));

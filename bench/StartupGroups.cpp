@@ -10,6 +10,29 @@ namespace {
 constexpr int kDropReps = 5;
 // How long each side is left idle before its peak memory is read.
 constexpr long kSettleMicroseconds = 1'500'000;
+// From the pause to the wakeups counted, as the program's scenario has it: either engine's
+// demuxer reads ahead for a moment after a pause.
+constexpr long kPauseSettleMicroseconds = 3'000'000;
+// How long a side left alone is watched for its wakeups.
+constexpr Ns kQuietSpan = 5 * kSecond;
+
+// PID's wakeups (context switches of all its threads) and CPU per second over kQuietSpan, as
+// the rows KEY and cpu-KEY.
+void recordQuiet(Results &results, const std::string &key, bool program, pid_t pid) {
+    const auto switches = contextSwitches(pid);
+    const auto cpu = cpuSeconds(pid);
+    const Ns from = now();
+    napMicroseconds(static_cast<long>(kQuietSpan / 1000));
+    const auto switchesAfter = contextSwitches(pid);
+    const auto cpuAfter = cpuSeconds(pid);
+    const double seconds = static_cast<double>(now() - from) / static_cast<double>(kSecond);
+    if (!switches || !cpu || !switchesAfter || !cpuAfter) {
+        results.failed(key + ": the process went while watched");
+        return;
+    }
+    results.add(key, program, static_cast<double>(*switchesAfter - *switches) / seconds);
+    results.add("cpu-" + key, program, (*cpuAfter - *cpu) / seconds);
+}
 
 // The mpv side of the idle rows: its window shown, nothing played.
 void mpvIdlePeak(Session &session, const char *key) {
@@ -22,6 +45,7 @@ void mpvIdlePeak(Session &session, const char *key) {
     if (const auto peak = peakRssKiB(player->process.pid())) {
         session.results.addPeak(key, false, *peak);
     }
+    recordQuiet(session.results, "wake-idle", false, player->process.pid());
     player->quit();
 }
 
@@ -143,21 +167,70 @@ void measureIdle(Session &session, int rep) {
         }
         Turn turn;
         turn.child = &child;
-        bool done = false;
+        bool quiet = false;
         turn.onReport = [&](const Message &report) {
             if (report.what == Report::Peak) {
                 results.addPeak("rss-idle", true, report.values[0], report.values[1]);
-                done = true;
+            } else if (report.what == Report::Quiet) {
+                quiet = true;
             }
         };
-        if (!session.sampler.sample(
-                turn, [&] { return done; }, 30 * kSecond)) {
+        if (session.sampler.sample(
+                turn, [&] { return quiet; }, 30 * kSecond)) {
+            recordQuiet(results, "wake-idle", true, child.pid());
+        } else {
             results.failed("idle scenario");
         }
-        child.waitForExit(10 * kSecond);
         child.stop();
     };
     auto mpv = [&] { mpvIdlePeak(session, "rss-idle"); };
+    inTurnsAtBothOutputs(session, rep, program, mpv);
+}
+
+void measurePaused(Session &session, int rep) {
+    Results &results = session.results;
+    const std::string film = session.media.long320();
+    auto program = [&] {
+        Process child;
+        if (!session.startScenario(child, {"paused", film})) {
+            results.failed("paused scenario");
+            return;
+        }
+        bool quiet = false;
+        Turn turn;
+        turn.child = &child;
+        turn.onReport = [&](const Message &report) { quiet = report.what == Report::Quiet; };
+        if (session.sampler.sample(
+                turn, [&] { return quiet; }, 30 * kSecond)) {
+            recordQuiet(results, "wake-paused", true, child.pid());
+        } else {
+            results.failed("paused scenario");
+        }
+        child.stop();
+    };
+    auto mpv = [&] {
+        const std::unique_ptr<MpvPlayer> player = session.startMpv();
+        if (!player) {
+            results.failed("mpv start");
+            return;
+        }
+        bool restarted = false;
+        Turn turn = player->turn();
+        turn.onMessage = [&](const MpvIpc::Message &message) {
+            restarted = restarted || eventName(message.json) == QLatin1String("playback-restart");
+        };
+        player->ipc.send({QStringLiteral("loadfile"), QString::fromStdString(film)});
+        if (!session.sampler.sample(
+                turn, [&] { return restarted; }, 20 * kSecond)) {
+            results.failed("mpv paused");
+            player->quit();
+            return;
+        }
+        player->ipc.send({QStringLiteral("set_property"), QStringLiteral("pause"), true});
+        napMicroseconds(kPauseSettleMicroseconds);
+        recordQuiet(results, "wake-paused", false, player->process.pid());
+        player->quit();
+    };
     inTurnsAtBothOutputs(session, rep, program, mpv);
 }
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
@@ -279,9 +280,21 @@ void Form1::preparePlayer() {
     // there is something to play, while the user goes on to choose, rather than at the first
     // play; a moment after the drop, so the names show first.
     QTimer::singleShot(prepareDelay, this, [this] {
-        qCDebug(lcDesktop) << "player made ready ahead";
-        player().ActiveMovie1().prepareFirstPicture();
+        if (!m_preparation || m_form2) {
+            makePlayerReady();
+            return;
+        }
+        m_preparation([self = QPointer<Form1>(this)] {
+            if (self) {
+                self->makePlayerReady();
+            }
+        });
     });
+}
+
+void Form1::makePlayerReady() {
+    qCDebug(lcDesktop) << "player made ready ahead";
+    player().ActiveMovie1().prepareFirstPicture();
 }
 
 void Form1::List1_DblClick() {

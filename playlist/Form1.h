@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -39,8 +40,15 @@ public:
         Opened,
     };
 
+    // Readies what the player needs (the engine's module, loaded off this thread) before the
+    // player is made ahead after a drop, then calls back on this thread. Without it the player
+    // is made a moment after the drop.
+    using PlayerPreparation = std::function<void(std::function<void()> done)>;
+
     explicit Form1(Form2::ComponentFactory makeComponent, QWidget *parent = nullptr);
     ~Form1() override;
+
+    void setPlayerPreparation(PlayerPreparation prepare) { m_preparation = std::move(prepare); }
 
     // Plays the selected entry.
     void Saisei() override;
@@ -114,8 +122,10 @@ private:
     // Repeat or shuffle changed: the menu, the run and the desktop hear of it.
     void announceModes();
     void preparePlayer();
+    void makePlayerReady();
 
     Form2::ComponentFactory m_makeComponent;
+    PlayerPreparation m_preparation;
     std::unique_ptr<Form2> m_form2;
     FolderScan *m_scan = nullptr;
     PlaylistMenu *m_menu = nullptr;

@@ -82,6 +82,15 @@ done
 # Nothing may lead back into the build tree.
 dynamic=$(readelf -d "$root/usr/bin/varnopi")
 grep -E 'RPATH|RUNPATH' <<<"$dynamic" && fail "installed program has a run path"
+# The engine is a module of its own, where the program looks for it, loaded only for a player:
+# the program itself needs no libmpv.
+engine=$(find "$root/usr/lib" -path '*/varnopi/libvarnopi-engine.so' -type f)
+[ -n "$engine" ] || fail "no usr/lib/.../varnopi/libvarnopi-engine.so in the package"
+module=$(readelf -d "$engine")
+grep -E 'RPATH|RUNPATH' <<<"$module" && fail "the engine module has a run path"
+grep -q 'NEEDED.*libmpv' <<<"$module" || fail "the engine module does not need libmpv"
+grep -q 'NEEDED.*libmpv' <<<"$dynamic" && fail "the program itself loads libmpv at start"
+grep -qx 'libmpv.so.2' "$engine.deps" || fail "no list of the engine's libraries beside it"
 
 # The installed program, started as a user would, must come up and stay up. Offscreen: the
 # point is the installed binary and its libraries, not the window system. Without a session bus
