@@ -12,12 +12,10 @@ run_pkgs=(build-essential cmake pkg-config qt6-base-dev libmpv-dev libxcb1-dev l
 test_pkgs=(xvfb xauth x11-utils xdotool openbox imagemagick ffmpeg desktop-file-utils appstream clang-format
   dpkg-dev dbus-daemon dbus-x11 at-spi2-core python3-pyatspi weston qt6-wayland playerctl libxss-dev)
 # gio, gapplication and a file manager open files in the program as the desktop does (tst_open,
-# tst_package).
+# tst_package); tst_realdrop drags from the same file manager, as a person does.
 test_pkgs+=(libglib2.0-bin pcmanfm-qt)
 # The engine's own command-line player draws the reference a turned phone clip is compared with.
 test_pkgs+=(mpv)
-# The desktop's file manager that tst_realdrop drags from, as a person does.
-test_pkgs+=(pcmanfm-qt)
 # A run heard through a private sound server (tst_sound).
 test_pkgs+=(pulseaudio pulseaudio-utils)
 # The benchmark also reads X directly (libxcb1-dev); perf is for finding where time goes; a
