@@ -30,6 +30,11 @@ enum class Report {
     Quiet,       // at: from here the scenario does nothing until it is stopped
 };
 
+// How long both sides are left after a pause before their wakeups are counted: the engine's
+// demuxer goes on reading ahead for a moment and then tells its read speed once a second for as
+// long as it read in the last second, its last wake some 3 s after the pause.
+constexpr int kPauseSettleMs = 5000;
+
 struct Message {
     Report what;
     std::vector<std::int64_t> values; // exactly as many as the report has

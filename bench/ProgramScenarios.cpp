@@ -110,7 +110,7 @@ int idle() {
     return QApplication::exec();
 }
 
-// FILE played and paused once it runs, as the player's pause does it; three seconds later left
+// FILE played and paused once it runs, as the player's pause does it; once it has settled left
 // alone until stopped, the driver counting its wakeups.
 int paused(const QString &file) {
     Program program({file});
@@ -122,9 +122,7 @@ int paused(const QString &file) {
             return;
         }
         program.form1.player().ActiveMovie1().togglePlayback(); // Space
-        // The engine's demuxer wakes once a second while it has read in the last second: a
-        // couple of times after the pause, not at all after that.
-        QTimer::singleShot(3000, &program.form1, [] { say(Report::Quiet, {now()}); });
+        QTimer::singleShot(kPauseSettleMs, &program.form1, [] { say(Report::Quiet, {now()}); });
     });
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 // The groups that play nothing: start-up, a large drop, memory while idle.
 #include "Groups.h"
 
+#include "LineProtocol.h"
 #include "Session.h"
 #include "Stats.h"
 
@@ -10,9 +11,6 @@ namespace {
 constexpr int kDropReps = 5;
 // How long each side is left idle before its peak memory is read.
 constexpr long kSettleMicroseconds = 1'500'000;
-// From the pause to the wakeups counted, as the program's scenario has it: either engine's
-// demuxer reads ahead for a moment after a pause.
-constexpr long kPauseSettleMicroseconds = 3'000'000;
 // How long a side left alone is watched for its wakeups.
 constexpr Ns kQuietSpan = 5 * kSecond;
 
@@ -227,7 +225,7 @@ void measurePaused(Session &session, int rep) {
             return;
         }
         player->ipc.send({QStringLiteral("set_property"), QStringLiteral("pause"), true});
-        napMicroseconds(kPauseSettleMicroseconds);
+        napMicroseconds(kPauseSettleMs * 1000L);
         recordQuiet(results, "wake-paused", false, player->process.pid());
         player->quit();
     };
