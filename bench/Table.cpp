@@ -35,7 +35,8 @@ struct Row {
 
 std::vector<Row> rows() {
     return {
-        {"startup", "start -> playlist window shown", "ms", "start -> idle window shown"},
+        {"startup", "start -> playlist window shown", "ms", "start -> idle window shown",
+         Goal::RatioAtMost, 0.5},
         {"first-frame", "double-click -> first frame (player window made)", "ms",
          "loadfile in idle window -> first frame"},
         {"first-frame-open", "window open, 320x240 -> 1280x720: full-size frame", "ms",
@@ -70,7 +71,7 @@ std::vector<Row> rows() {
          Goal::ProgramAtMost, 0.0},
         {"cpu-wake-paused", "  CPU s per s meanwhile", "s/s", "its pause"},
         {"rss-idle-list", "peak RSS idle, playlist window only", "MiB", "idle with its window",
-         Goal::RatioAtMost, 1.0},
+         Goal::RatioAtMost, 0.75},
         {"rss-idle-list-toolkit", "  of which the toolkit's libraries and fonts", "MiB", "(none)"},
         {"rss-idle-list-own", "  less those", "MiB", "idle with its window"},
         {"rss-320", "peak RSS playing 320x240", "MiB", "", Goal::RatioAtMost, 1.0},
