@@ -85,6 +85,10 @@ void ListEditTest::removedDuringARun() {
     list.setCurrentRow(0);
     QTest::mouseClick(program.form1.Command1, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(program.started.size(), 1, 10000);
+    // Held while the list is edited, so that the entry is still the one playing however long the
+    // pointer's steps take (Space, as a person pauses).
+    program.component().togglePlayback();
+    QTRY_COMPARE(program.component().reportedState(), MediaComponent::Paused);
 
     // The menu on an entry ahead, with the right button: that entry goes, the selection stays.
     const QPoint entry = list.viewport()->mapToGlobal(list.visualItemRect(list.item(2)).center());
@@ -106,7 +110,8 @@ void ListEditTest::removedDuringARun() {
     QCOMPARE(program.entries(), (QStringList{m_songs[1], m_songs[3], m_songs[4]}));
     QCOMPARE(program.form1.selectedPosition(), 0);
     QCOMPARE(program.component().fileName().text(), m_songs[0]);
-    QCOMPARE(program.component().reportedState(), MediaComponent::Running);
+    QCOMPARE(program.component().reportedState(), MediaComponent::Paused);
+    program.component().togglePlayback();
 
     QTRY_VERIFY_WITH_TIMEOUT(program.runClosed(), 20000);
     QCOMPARE(program.started, (QStringList{m_songs[0] + running, m_songs[1] + running,
