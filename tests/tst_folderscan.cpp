@@ -2,6 +2,7 @@
 // windows' thread; and what the playlist window does with them (its limit, "リストクリア", a
 // folder with nothing to play). Folders written by the test; no display, no engine.
 #include "playlist/FolderScan.h"
+#include "support/ByteNamedFolder.h"
 #include "support/FakeWindows.h"
 
 #include <QLabel>
@@ -83,21 +84,17 @@ private Q_SLOTS:
     void limitHoldsForFoldersAndPlaylists();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<testsupport::ByteNamedFolder> m_temp;
     QByteArray m_root;
 };
 
 void FolderScanTest::init() {
-    m_temp = std::make_unique<QTemporaryDir>();
+    m_temp = std::make_unique<testsupport::ByteNamedFolder>();
     QVERIFY(m_temp->isValid());
-    m_root = QFile::encodeName(m_temp->path());
+    m_root = m_temp->root();
 }
 
 void FolderScanTest::cleanup() {
-    // Names of bytes that are not UTF-8 are removed with the system's own call.
-    QProcess::execute(QStringLiteral("chmod"),
-                      {QStringLiteral("-R"), QStringLiteral("u+rwx"), m_temp->path()});
-    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_temp->path()});
     m_temp.reset();
 }
 

@@ -1,6 +1,7 @@
 // Names a drag's source wrote through text, each byte that is not UTF-8 a replacement mark,
 // found again among their folders' real names. Names written by the test as bytes; no display.
 #include "playlist/LossyNameMatch.h"
+#include "support/ByteNamedFolder.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,19 +38,17 @@ private Q_SLOTS:
     void oneReadServesTheDrop();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<testsupport::ByteNamedFolder> m_temp;
     QByteArray m_root;
 };
 
 void LossyNamesTest::init() {
-    m_temp = std::make_unique<QTemporaryDir>();
+    m_temp = std::make_unique<testsupport::ByteNamedFolder>();
     QVERIFY(m_temp->isValid());
-    m_root = QFile::encodeName(m_temp->path());
+    m_root = m_temp->root();
 }
 
 void LossyNamesTest::cleanup() {
-    // Names of bytes that are not UTF-8 are removed with the system's own call.
-    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_temp->path()});
     m_temp.reset();
 }
 

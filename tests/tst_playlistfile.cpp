@@ -1,6 +1,7 @@
 // Playlists turned into the local files they name: which files, in what order, and what was
 // left out and why. Playlists and files written by the test as raw bytes; no display, no engine.
 #include "playlist/PlaylistFileReader.h"
+#include "support/ByteNamedFolder.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -95,19 +96,17 @@ private Q_SLOTS:
     void leftOutInWords();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<testsupport::ByteNamedFolder> m_temp;
     QByteArray m_root;
 };
 
 void PlaylistFileTest::init() {
-    m_temp = std::make_unique<QTemporaryDir>();
+    m_temp = std::make_unique<testsupport::ByteNamedFolder>();
     QVERIFY(m_temp->isValid());
-    m_root = QFile::encodeName(m_temp->path());
+    m_root = m_temp->root();
 }
 
 void PlaylistFileTest::cleanup() {
-    // Names of bytes that are not UTF-8 are removed with the system's own call.
-    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_temp->path()});
     m_temp.reset();
 }
 
