@@ -7,8 +7,9 @@
 #include "playlist/PlaylistBox.h"
 #include "playlist/PlaylistMenu.h"
 #include "playlist/PlaylistTally.h"
+#include "playlist/StatusAccessible.h"
 
-#include <QAccessibleWidget>
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -30,25 +31,6 @@ const QString captionRun = QStringLiteral("連続再生");
 const QString captionStop = QStringLiteral("停止");
 const QString captionFullScreen = QStringLiteral("フルスクリーン");
 const QString captionDefaultSize = QStringLiteral("デフォルトサイズ");
-
-const QString statusName = QStringLiteral("状態");
-
-// Label1 as a screen reader sees it: a status bar named by the message it shows, or 状態 while
-// it shows none. The widget's own accessible name stays empty on purpose: only then does
-// QLabel::setText send the name-change event that announces each new message.
-class StatusAccessible : public QAccessibleWidget {
-public:
-    explicit StatusAccessible(QLabel *label)
-        : QAccessibleWidget(label, QAccessible::StatusBar) {}
-
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) {
-            const QString shown = static_cast<const QLabel *>(widget())->text();
-            return shown.isEmpty() ? statusName : shown;
-        }
-        return QAccessibleWidget::text(t);
-    }
-};
 } // namespace
 
 const QString Form1::nothingToPlay = QStringLiteral("再生できるファイルがありません");
@@ -103,7 +85,7 @@ Form1::Form1(Form2::ComponentFactory makeComponent, QWidget *parent)
     List1->setAccessibleDescription(
         QStringLiteral("ファイルをドロップして追加します。ダブルクリックで再生します。"
                        "Delete キーで削除、Ctrl+上下キーで移動します"));
-    Label1->setAccessibleDescription(statusName);
+    Label1->setAccessibleDescription(StatusAccessible::statusName);
     // Before anything asks for Label1's interface: the cache owns it from here on.
     QAccessible::registerAccessibleInterface(new StatusAccessible(Label1));
 
