@@ -8,6 +8,7 @@
 #include "support/BarButtons.h"
 #include "support/ComponentRig.h"
 #include "support/Pixels.h"
+#include "support/RealDrag.h"
 #include "support/TestMedia.h"
 
 #include <QApplication>
@@ -237,24 +238,13 @@ void PlayerInputTest::playerKeys() {
 
 namespace {
 
-// Runs xdotool with the event loop going. Held up by a blocking wait, the X server's pointer moves
-// pile up and the toolkit folds them into the last one: where that ends on the spot the pointer
-// was already known at (left there by an earlier case), no move is delivered at all.
-bool xdotoolLive(const QStringList &args) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    return tool.waitForStarted() &&
-           QTest::qWaitFor([&tool] { return tool.state() == QProcess::NotRunning; }, 10000) &&
-           tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
 // The pointer moved over `spot`, through the X server, ending somewhere it was not before.
 bool movePointerOver(QPoint spot) {
-    return xdotoolLive({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
-                        QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
-                        QString::number(spot.x()), QString::number(spot.y()),
-                        QStringLiteral("mousemove_relative"), QStringLiteral("3"),
-                        QStringLiteral("3")});
+    return testsupport::xdotool(
+        {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
+         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
+         QString::number(spot.x()), QString::number(spot.y()), QStringLiteral("mousemove_relative"),
+         QStringLiteral("3"), QStringLiteral("3")});
 }
 
 struct Probe {
@@ -375,11 +365,12 @@ void PlayerInputTest::fullScreen() {
     // A turn of the wheel over the bar's free space sets the level, as it does in the window.
     const auto *time = bar->findChild<QLabel *>(QStringLiteral("Time"));
     const QPoint onTime = time->mapToGlobal(time->rect().center());
-    QVERIFY(
-        xdotoolLive({QStringLiteral("mousemove"), QString::number(onTime.x()),
-                     QString::number(onTime.y()), QStringLiteral("click"), QStringLiteral("5")}));
+    QVERIFY(testsupport::xdotool({QStringLiteral("mousemove"), QString::number(onTime.x()),
+                                  QString::number(onTime.y()), QStringLiteral("click"),
+                                  QStringLiteral("5")}));
     QTRY_COMPARE(rig.component->engineDouble("volume"), std::optional<double>(95.0));
-    QVERIFY(xdotoolLive({QStringLiteral("key"), QStringLiteral("3"), QStringLiteral("space")}));
+    QVERIFY(testsupport::xdotool(
+        {QStringLiteral("key"), QStringLiteral("3"), QStringLiteral("space")}));
     QTRY_COMPARE(rig.keys, (QList<std::int16_t>{NavigationKey::Next, 32}));
     QTRY_COMPARE_WITH_TIMEOUT(rig.log().right(3), QStringLiteral("2>1"), 2000); // Space paused
     // A click on the bar's button acts, and the bar takes no focus: the player window keeps it,
@@ -387,13 +378,13 @@ void PlayerInputTest::fullScreen() {
     const auto *playPause = testsupport::playPauseButton(*rig.component);
     QVERIFY(playPause != nullptr);
     const QPoint onButton = playPause->mapToGlobal(playPause->rect().center());
-    QVERIFY(
-        xdotoolLive({QStringLiteral("mousemove"), QString::number(onButton.x()),
-                     QString::number(onButton.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    QVERIFY(testsupport::xdotool({QStringLiteral("mousemove"), QString::number(onButton.x()),
+                                  QString::number(onButton.y()), QStringLiteral("click"),
+                                  QStringLiteral("1")}));
     QTRY_COMPARE_WITH_TIMEOUT(rig.log().right(3), QStringLiteral("1>2"), 2000);
     QCOMPARE(QApplication::activeWindow(), &rig.window);
     QCOMPARE(QApplication::focusWidget(), rig.component.data());
-    QVERIFY(xdotoolLive({QStringLiteral("key"), QStringLiteral("1")}));
+    QVERIFY(testsupport::xdotool({QStringLiteral("key"), QStringLiteral("1")}));
     QTRY_COMPARE(rig.keys, (QList<std::int16_t>{NavigationKey::Next, 32, NavigationKey::Previous}));
     QVERIFY(bar->isVisible());
     QVERIFY(movePointerOver(middle)); // off the bar, which stays up while the pointer is on it

@@ -23,7 +23,9 @@ bool dragFromOtherProgram(const QByteArrayList &uris, QWidget *target, bool rawB
 // steps that make a drag start and land every time, the event loop running meanwhile.
 bool dragWithPointer(QPoint from, QPoint to);
 
-// xdotool with these words, the event loop running meanwhile; true once it ran them all.
+// xdotool with these words, the event loop running meanwhile; true once it ran them all. Held up
+// by a blocking wait instead, the X server's pointer moves pile up and the toolkit folds them into
+// the last one, which is no move at all where it ends on a spot the pointer was known at.
 bool xdotool(const QStringList &words);
 
 // A local path as a file manager's `text/uri-list` names it: every byte outside the unreserved
